@@ -1,0 +1,192 @@
+#include "FileLayer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "Errors.h"
+
+int Io_Code_From_Errno(int Errno) {
+  switch (Errno) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY: return 5;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
+    default: return 1000 + Errno;
+  }
+}
+
+std::string Io_Error_Text(int Code) {
+  switch (Code) {
+    case 2: return "File not found";
+    case 3: return "Invalid filename";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    case 100: return "Read beyond end of file";
+    case 101: return "Disk full";
+    default: return "I/O error " + std::to_string(Code);
+  }
+}
+
+void Raise_Io_Error(int Code) { throw EInOutError(Code, Io_Error_Text(Code)); }
+
+namespace {
+
+constexpr int Access_Denied = 5;
+constexpr int Read_Beyond_End = 100;
+constexpr int Disk_Full = 101;
+
+[[noreturn]] void Raise_Errno() { Raise_Io_Error(Io_Code_From_Errno(errno)); }
+
+// Linux moves at most about 2 GiB per call; larger transfers loop here, and
+// so do calls that a signal cut short.
+constexpr std::int64_t Max_Chunk = 0x7ffff000;
+
+template <typename Transfer>
+void Transfer_All(std::int64_t Count, int Short_Code, Transfer transfer) {
+  std::int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = transfer(done, static_cast<std::size_t>(std::min(Count - done, Max_Chunk)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Raise_Errno();
+    }
+    if (n == 0) Raise_Io_Error(Short_Code);
+    done += n;
+  }
+}
+
+void Close_Checked(int fd) {
+  // Linux releases the descriptor even when close reports an error: never retry.
+  if (close(fd) != 0 && errno != EINTR) Raise_Errno();
+}
+
+bool Is_Regular(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file to write: a symbolic link is followed, so the file it names is the
+// one replaced and the link stays a link.
+std::string Resolve_Target(const std::string& Name) {
+  struct stat st {};
+  if (lstat(Name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(Name.c_str(), nullptr)) {
+      std::string resolved(real);
+      std::free(real);
+      return resolved;
+    }
+  }
+  return Name;
+}
+
+std::string Temporary_Template(const std::string& Target) {
+  const auto slash = Target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : Target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? Target : Target.substr(slash + 1);
+  return folder + "." + base + ".XXXXXX";
+}
+
+mode_t New_File_Mode(const std::string& Target) {
+  struct stat st {};
+  if (stat(Target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+TRead_File::TRead_File(const std::string& Name) {
+  // Non-blocking, so that opening a pipe returns at once and can be refused.
+  Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0) Raise_Errno();
+  if (!Is_Regular(Fd)) {
+    close(Fd);
+    Fd = -1;
+    Raise_Io_Error(Access_Denied);
+  }
+}
+
+TRead_File::~TRead_File() {
+  if (Fd >= 0) close(Fd);
+}
+
+std::int64_t TRead_File::Size() const {
+  struct stat st {};
+  if (fstat(Fd, &st) != 0) Raise_Errno();
+  return st.st_size;
+}
+
+void TRead_File::Read(void* Buffer, std::int64_t Count) {
+  auto* bytes = static_cast<char*>(Buffer);
+  Transfer_All(Count, Read_Beyond_End,
+               [&](std::int64_t done, std::size_t n) { return read(Fd, bytes + done, n); });
+}
+
+void TRead_File::Close() {
+  const int fd = Fd;
+  Fd = -1;
+  Close_Checked(fd);
+}
+
+TSave_File::TSave_File(const std::string& Name) : Target(Resolve_Target(Name)), Fd(-1) {
+  struct stat st {};
+  if (stat(Target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Raise_Io_Error(Access_Denied);
+  std::string name = Temporary_Template(Target);
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  Fd = mkostemp(buffer.data(), O_CLOEXEC);
+  if (Fd < 0) Raise_Errno();
+  Temporary.assign(buffer.data());
+  fchmod(Fd, New_File_Mode(Target));
+}
+
+TSave_File::~TSave_File() { Abandon(); }
+
+void TSave_File::Write(const void* Buffer, std::int64_t Count) {
+  // Reserving the whole size first makes a full disk fail before any byte is
+  // written, and makes the write itself faster. Not every file system can.
+  if (Count > 0 && fallocate(Fd, 0, 0, Count) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Raise_Errno();
+  const auto* bytes = static_cast<const char*>(Buffer);
+  Transfer_All(Count, Disk_Full,
+               [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });
+}
+
+void TSave_File::Commit() {
+  try {
+    const int fd = Fd;
+    Fd = -1;
+    Close_Checked(fd);
+    if (rename(Temporary.c_str(), Target.c_str()) != 0) Raise_Errno();
+    Temporary.clear();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void TSave_File::Abandon() noexcept {
+  if (Fd >= 0) close(Fd);
+  Fd = -1;
+  if (!Temporary.empty()) unlink(Temporary.c_str());
+  Temporary.clear();
+}

@@ -1,0 +1,20 @@
+#include "FileNames.h"
+
+namespace {
+
+std::string::size_type Extension_Start(const std::string& FileName) {
+  const auto dot = FileName.rfind('.');
+  if (dot == std::string::npos) return FileName.size();
+  const auto slash = FileName.rfind('/');
+  return slash != std::string::npos && slash > dot ? FileName.size() : dot;
+}
+
+}  // namespace
+
+std::string Extract_File_Ext(const std::string& FileName) {
+  return FileName.substr(Extension_Start(FileName));
+}
+
+std::string Change_File_Ext(const std::string& FileName, const std::string& Extension) {
+  return FileName.substr(0, Extension_Start(FileName)) + Extension;
+}

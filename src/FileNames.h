@@ -1,0 +1,12 @@
+#pragma once
+// File-name helpers of the commands. Only '/' separates folders here.
+
+#include <string>
+
+// From the last dot of the last path component to the end, dot included;
+// empty when that component has no dot.
+std::string Extract_File_Ext(const std::string& FileName);
+
+// FileName with its extension replaced by Extension, or Extension appended
+// when it has none.
+std::string Change_File_Ext(const std::string& FileName, const std::string& Extension);

@@ -1,0 +1,57 @@
+#include "Heap.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "Errors.h"
+
+namespace {
+
+// Large buffers are mapped straight from the kernel, 2 MiB aligned and marked
+// for transparent huge pages: fresh pages arrive zeroed, and huge pages cut
+// the page-fault cost of touching them several times over.
+constexpr std::int64_t Huge_Page = std::int64_t{2} << 20;
+
+std::map<TCell*, std::size_t>& Mapped_Blocks() {
+  static std::map<TCell*, std::size_t> blocks;
+  return blocks;
+}
+
+TCell* Map_Aligned(std::size_t size) {
+  const std::size_t padded = size + Huge_Page;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw EOutOfMemory();
+  const auto base = reinterpret_cast<std::uintptr_t>(raw);
+  const auto aligned = (base + Huge_Page - 1) & ~std::uintptr_t(Huge_Page - 1);
+  const std::size_t length = (size + Huge_Page - 1) & ~std::size_t(Huge_Page - 1);
+  if (aligned > base) munmap(raw, aligned - base);
+  if (base + padded > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), base + padded - aligned - length);
+  auto* block = reinterpret_cast<TCell*>(aligned);
+  madvise(block, length, MADV_HUGEPAGE);
+  Mapped_Blocks().emplace(block, length);
+  return block;
+}
+
+}  // namespace
+
+TCell* Get_Zeroed_Mem(std::int64_t Size) {
+  if (Size == 0) return nullptr;
+  if (Size < 0) throw EOutOfMemory();
+  if (Size >= Huge_Page) return Map_Aligned(static_cast<std::size_t>(Size));
+  auto* block = static_cast<TCell*>(std::calloc(static_cast<std::size_t>(Size), 1));
+  if (block == nullptr) throw EOutOfMemory();
+  return block;
+}
+
+void Free_Mem(TCell* Block) {
+  if (Block == nullptr) return;
+  auto& blocks = Mapped_Blocks();
+  if (const auto it = blocks.find(Block); it != blocks.end()) {
+    munmap(Block, it->second);
+    blocks.erase(it);
+  } else {
+    std::free(Block);
+  }
+}
