@@ -1,0 +1,76 @@
+#pragma once
+// The commands with display operations that record what a window would show,
+// and helpers for the files the tests convert and load.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DefinePyramidUnit.h"
+#include "GeneratePyramidCommands.h"
+
+class Recording_Commands : public TPyramid_Commands {
+public:
+  using TPyramid_Commands::Free_Pyramid;
+  using TPyramid_Commands::Generate_Pyramid;
+  using TPyramid_Commands::Load_Pyramid;
+  using TPyramid_Commands::Report_Error;
+  using TPyramid_Commands::Reset_Pyramid;
+
+  std::vector<std::string> Log;
+  std::string Status = "not set";
+  bool View_Visible = true;
+
+protected:
+  void Add_Log_Line(const std::string& Text) override { Log.push_back(Text); }
+  void Clear_Log() override { Log.clear(); }
+  void Set_Status_Text(const std::string& Text) override { Status = Text; }
+  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
+};
+
+// A fresh temporary folder per test, and a started state that is released after it.
+class Commands_Test : public testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvane-test-XXXXXX";
+    Folder = mkdtemp(pattern);
+    Commands.Reset_Pyramid();
+  }
+  void TearDown() override {
+    Commands.Free_Pyramid();
+    std::filesystem::remove_all(Folder);
+  }
+
+  std::string Path(const std::string& Name) const { return Folder + "/" + Name; }
+
+  std::string Write_File(const std::string& Name, const std::vector<TCell>& Bytes) const {
+    const std::string path = Path(Name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    return path;
+  }
+
+  static std::vector<TCell> Read_File(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Expects the empty state that Reset_Pyramid leaves, the log aside.
+  void Expect_Empty_State() const {
+    EXPECT_EQ(Layer_Number, -1);
+    EXPECT_EQ(Layer_Side, 0);
+    EXPECT_EQ(Layer_Cells, 0);
+    EXPECT_EQ(Pyramid_Cells, 0);
+    EXPECT_EQ(Layer_Data, nullptr);
+    EXPECT_EQ(Pyramid_Data, nullptr);
+    EXPECT_EQ(Pyramid_FileName, "");
+    EXPECT_FALSE(Commands.View_Visible);
+    EXPECT_EQ(Commands.Status, "");
+  }
+
+  std::string Folder;
+  Recording_Commands Commands;
+};
