@@ -1,0 +1,118 @@
+// The file layer, the heap, file names and range checks.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Errors.h"
+#include "FileLayer.h"
+#include "FileNames.h"
+#include "Heap.h"
+#include "RangeCheck.h"
+
+namespace {
+
+TEST(File_Layer, ErrorCodesAndTexts) {
+  const struct {
+    int errno_value, code;
+    const char* text;
+  } cases[] = {{ENOENT, 2, "File not found"},        {ENOTDIR, 3, "Invalid filename"},
+               {ENAMETOOLONG, 3, "Invalid filename"}, {EMFILE, 4, "Too many open files"},
+               {ENFILE, 4, "Too many open files"},    {EACCES, 5, "File access denied"},
+               {EPERM, 5, "File access denied"},      {EROFS, 5, "File access denied"},
+               {ENOSPC, 101, "Disk full"},            {EDQUOT, 101, "Disk full"},
+               {EIO, 1005, "I/O error 1005"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Io_Code_From_Errno(c.errno_value), c.code) << std::strerror(c.errno_value);
+    EXPECT_EQ(Io_Error_Text(c.code), c.text);
+  }
+  EXPECT_EQ(Io_Error_Text(100), "Read beyond end of file");
+}
+
+TEST(File_Layer, ReadBeyondTheEndIsAnError) {
+  char pattern[] = "/tmp/orvane-read-XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_EQ(write(fd, "abc", 3), 3);
+  close(fd);
+  TRead_File file(pattern);
+  EXPECT_EQ(file.Size(), 3);
+  char buffer[4];
+  try {
+    file.Read(buffer, 4);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 100);
+  }
+  file.Close();
+  unlink(pattern);
+}
+
+TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
+  char folder[] = "/tmp/orvane-save-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string target = std::string(folder) + "/p.PYR";
+  {
+    TSave_File first(target);
+    first.Write("old", 3);
+    first.Commit();
+  }
+  {
+    TSave_File second(target);
+    second.Write("new content", 11);
+  }  // never committed
+  TRead_File file(target);
+  char buffer[3];
+  file.Read(buffer, 3);
+  EXPECT_EQ(std::string(buffer, 3), "old");
+  EXPECT_EQ(file.Size(), 3);
+  file.Close();
+  unlink(target.c_str());
+  EXPECT_EQ(rmdir(folder), 0) << "a temporary file was left";
+}
+
+TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {
+  EXPECT_EQ(Get_Zeroed_Mem(0), nullptr);
+  for (const std::int64_t size : {std::int64_t{1}, std::int64_t{4096}, std::int64_t{3} << 20}) {
+    TCell* block = Get_Zeroed_Mem(size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::count(block, block + size, 0), size);
+    block[size - 1] = 1;
+    Free_Mem(block);
+  }
+  Free_Mem(nullptr);
+  EXPECT_THROW(Get_Zeroed_Mem(std::int64_t{1} << 60), EOutOfMemory);
+}
+
+TEST(File_Names, ExtensionsAndThePyramidName) {
+  const struct {
+    const char *name, *extension, *pyramid;
+  } cases[] = {{"/a/FACE.256", ".256", "/a/FACE.PYR"},    {"/a/face.1k", ".1k", "/a/face.PYR"},
+               {"/a.b/FACE", "", "/a.b/FACE.PYR"},       {"FACE", "", "FACE.PYR"},
+               {"/a/x.tar.4K", ".4K", "/a/x.tar.PYR"},   {"/a/x.", ".", "/a/x.PYR"},
+               {"/a/.256", ".256", "/a/.PYR"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Extract_File_Ext(c.name), c.extension) << c.name;
+    EXPECT_EQ(Change_File_Ext(c.name, ".PYR"), c.pyramid) << c.name;
+  }
+}
+
+TEST(Range_Check, NarrowingOutsideTheTargetRaises) {
+  EXPECT_EQ(Range_Checked<std::uint16_t>(65535), 65535);
+  EXPECT_EQ(Range_Checked<TCell>(0u), 0);
+  EXPECT_EQ(Checked_Index(2147483646), 2147483646);
+  const std::function<void()> faults[] = {[] { Range_Checked<std::uint16_t>(65536); },
+                                          [] { Range_Checked<std::uint16_t>(-1); },
+                                          [] { Range_Checked<TCell>(256); },
+                                          [] { Checked_Index(2147483647); },
+                                          [] { Checked_Index(-1); }};
+  for (const auto& fault : faults) {
+    try {
+      fault();
+      ADD_FAILURE() << "no error";
+    } catch (const ERangeError& e) {
+      EXPECT_STREQ(e.what(), "Range check error");
+    }
+  }
+}
+
+}  // namespace
