@@ -15,6 +15,6 @@ if ctest --test-dir build -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
   (cd build && xvfb-run -a -s '-screen 0 1280x1024x24' ctest --output-on-failure -j "$jobs" -L xvfb)
 fi
 
-build build-sanitize -DORVANE_CORE_ONLY=ON -DORVANE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
+build build-sanitize -DORVANE_CORE_ONLY=ON -DORVANE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
