@@ -20,12 +20,13 @@ std::map<TCell*, std::size_t>& Mapped_Blocks() {
 }
 
 TCell* Map_Aligned(std::size_t size) {
-  const std::size_t padded = size + Huge_Page;
+  // Whole huge pages, mapped with one spare so that an aligned start fits.
+  const std::size_t length = (size + Huge_Page - 1) & ~std::size_t(Huge_Page - 1);
+  const std::size_t padded = length + Huge_Page;
   void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw EOutOfMemory();
   const auto base = reinterpret_cast<std::uintptr_t>(raw);
   const auto aligned = (base + Huge_Page - 1) & ~std::uintptr_t(Huge_Page - 1);
-  const std::size_t length = (size + Huge_Page - 1) & ~std::size_t(Huge_Page - 1);
   if (aligned > base) munmap(raw, aligned - base);
   if (base + padded > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), base + padded - aligned - length);
   auto* block = reinterpret_cast<TCell*>(aligned);

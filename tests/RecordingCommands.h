@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "Errors.h"
 #include "GeneratePyramidCommands.h"
 
 class Recording_Commands : public TPyramid_Commands {
@@ -31,6 +33,17 @@ protected:
   void Set_Status_Text(const std::string& Text) override { Status = Text; }
   void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
 };
+
+// The I/O error that Command raises; raising none fails the test.
+inline EInOutError Raised_Io_Error(const std::function<void()>& Command) {
+  try {
+    Command();
+  } catch (const EInOutError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no I/O error";
+  return EInOutError(0, "none");
+}
 
 // A fresh temporary folder per test, and a started state that is released after it.
 class Commands_Test : public testing::Test {

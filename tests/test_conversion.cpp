@@ -123,13 +123,9 @@ TEST_F(Conversion, ANewCommandReleasesThePreviousPyramid) {
 
 TEST_F(Conversion, AMissingLayerFileStopsAfterTheAllocationsWithTheStateHeld) {
   const std::string input = Path("missing.016");
-  try {
-    Commands.Generate_Pyramid(input);
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 2);
-    EXPECT_STREQ(e.what(), "File not found");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
+  EXPECT_EQ(e.ErrorCode, 2);
+  EXPECT_STREQ(e.what(), "File not found");
   EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("missing.PYR"), {4, 16, 256, 341, 85, 340}), 10));
   EXPECT_EQ(Layer_Number, 4);
   EXPECT_EQ(Pyramid_FileName, Path("missing.PYR"));
@@ -145,12 +141,8 @@ TEST_F(Conversion, APipeOrAFolderIsRefusedAsAccessDeniedWithoutBlocking) {
   std::filesystem::create_directory(Path("folder.256"));
   for (const char* name : {"pipe.256", "folder.256"}) {
     SCOPED_TRACE(name);
-    try {
-      Commands.Generate_Pyramid(Path(name));
-      FAIL() << "no error";
-    } catch (const EInOutError& e) {
-      EXPECT_STREQ(e.what(), "File access denied");
-    }
+    const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(Path(name)); });
+    EXPECT_STREQ(e.what(), "File access denied");
     EXPECT_EQ(Commands.Log.size(), 10u);
   }
 }
@@ -161,13 +153,9 @@ TEST_F(Conversion, AFailedReadIsLoggedAfterTheFileIsClosed) {
   if (!std::filesystem::exists(short_file)) GTEST_SKIP() << "no " << short_file << " to read short";
   std::filesystem::create_symlink(short_file, Path("short.4K"));
   const std::string input = Path("short.4K");
-  try {
-    Commands.Generate_Pyramid(input);
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 100);
-    EXPECT_STREQ(e.what(), "Read beyond end of file");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
+  EXPECT_EQ(e.ErrorCode, 100);
+  EXPECT_STREQ(e.what(), "Read beyond end of file");
   EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("short.PYR"), {12, 4096, 16777216, 22369621, 5592405, 22369620}), 11));
   EXPECT_FALSE(Commands.View_Visible);
 }
@@ -175,12 +163,8 @@ TEST_F(Conversion, AFailedReadIsLoggedAfterTheFileIsClosed) {
 TEST_F(Conversion, APyramidFileThatCannotBeCreatedStopsAfterTheAveraging) {
   std::filesystem::create_directory(Path("blocked.PYR"));
   const std::string input = Write_File("blocked.002", {10, 20, 30, 40});
-  try {
-    Commands.Generate_Pyramid(input);
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "File access denied");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
+  EXPECT_STREQ(e.what(), "File access denied");
   EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("blocked.PYR"), {1, 2, 4, 5, 1, 4}), 13));
   ASSERT_NE(Pyramid_Data, nullptr);
   EXPECT_EQ(Pyramid_Data[0], 25);

@@ -20,15 +20,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Faults = Commands_Test;
 
-std::int64_t Io_Error_Code(const std::function<void()>& Command) {
-  try {
-    Command();
-  } catch (const EInOutError& e) {
-    return e.ErrorCode;
-  }
-  return 0;
-}
-
 void Make_Sparse_File(const std::string& Path, std::int64_t Size) {
   const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
@@ -45,13 +36,9 @@ TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
   const std::vector<TCell> old_pyramid(40000, 0x5A);
   Write_File("disk/photo.PYR", old_pyramid);
 
-  try {
-    Commands.Generate_Pyramid(input);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 101);
-    EXPECT_STREQ(e.what(), "Disk full");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
+  EXPECT_EQ(e.ErrorCode, 101);
+  EXPECT_STREQ(e.what(), "Disk full");
   EXPECT_EQ(Commands.Log.size(), 14u);
   EXPECT_EQ(Commands.Log.back(), "File Saved (" + disk + "/photo.PYR)");
   EXPECT_FALSE(Commands.View_Visible);
@@ -91,7 +78,7 @@ TEST_F(Faults, AccessDeniedForTheLayerThePyramidAndTheFolder) {
     EXPECT_EQ(As_Unprivileged([&] {
                 Recording_Commands commands;
                 commands.Reset_Pyramid();
-                if (Io_Error_Code([&] { c.command(commands); }) != 5) return 1;
+                if (Raised_Io_Error([&] { c.command(commands); }).ErrorCode != 5) return 1;
                 return commands.Log.size() == c.lines ? 0 : 2;
               }),
               0)

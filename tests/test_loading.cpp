@@ -60,13 +60,9 @@ TEST_F(Loading, SizesThatAreNoWholePyramidAreReportedWithTheSize) {
 TEST_F(Loading, AMissingFileLogsNothingAndKeepsOnlyItsName) {
   Commands.Load_Pyramid(Write_File("held.pyr", {5}));
   const std::string missing = Path("gone.PYR");
-  try {
-    Commands.Load_Pyramid(missing);
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 2);
-    EXPECT_STREQ(e.what(), "File not found");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Load_Pyramid(missing); });
+  EXPECT_EQ(e.ErrorCode, 2);
+  EXPECT_STREQ(e.what(), "File not found");
   EXPECT_TRUE(Commands.Log.empty());
   EXPECT_EQ(Pyramid_FileName, missing);
   EXPECT_EQ(Pyramid_Data, nullptr);
@@ -77,12 +73,8 @@ TEST_F(Loading, AMissingFileLogsNothingAndKeepsOnlyItsName) {
 
 TEST_F(Loading, APipeIsRefusedWithoutBlocking) {
   ASSERT_EQ(mkfifo(Path("pipe.PYR").c_str(), 0600), 0);
-  try {
-    Commands.Load_Pyramid(Path("pipe.PYR"));
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "File access denied");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Load_Pyramid(Path("pipe.PYR")); });
+  EXPECT_STREQ(e.what(), "File access denied");
   EXPECT_TRUE(Commands.Log.empty());
 }
 
@@ -91,12 +83,8 @@ TEST_F(Loading, AShortReadKeepsTheBufferAndLogsTheClose) {
   if (!std::filesystem::exists(short_file)) GTEST_SKIP() << "no " << short_file << " to read short";
   const std::string file = Path("short.PYR");
   std::filesystem::create_symlink(short_file, file);
-  try {
-    Commands.Load_Pyramid(file);
-    FAIL() << "no error";
-  } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "Read beyond end of file");
-  }
+  const EInOutError e = Raised_Io_Error([&] { Commands.Load_Pyramid(file); });
+  EXPECT_STREQ(e.what(), "Read beyond end of file");
   EXPECT_EQ(Commands.Log, (Lines{"Pyramid Memory Allocated (4096 bytes).", "File Loaded (" + file + ")"}));
   EXPECT_EQ(Pyramid_Cells, 4096);
   EXPECT_NE(Pyramid_Data, nullptr);
