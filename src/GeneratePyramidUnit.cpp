@@ -1,0 +1,156 @@
+#include "GeneratePyramidUnit.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "ApplicationTitle.h"
+#include "GeneralErrorHandler.h"
+#include "Glyphs.h"
+#include "LogMemo.h"
+#include "OpenDialogs.h"
+#include "ViewPyramidUnit.h"
+#include "WindowFonts.h"
+
+TForm_Main* Form_Main = nullptr;
+
+namespace {
+
+// The client area below the menu bar: panel, log and status bar.
+constexpr int Client_Width = 494;
+constexpr int Panel_Height = 41;
+constexpr int Log_Height = 239;
+constexpr int Status_Bar_Height = 28;
+
+}  // namespace
+
+TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("Form_Main");
+  setWindowTitle(Application_Title);
+  setWindowIcon(QIcon(":/main_window/orvane.xpm"));
+  setFont(Form_Font());
+
+  Create_Menu();
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Create_Panel());
+  Memo_Status = new TLog_Memo(client);
+  Memo_Status->setObjectName("Memo_Status");
+  Memo_Status->setMinimumHeight(0);
+  column->addWidget(Memo_Status, 1);
+  setCentralWidget(client);
+  Create_Status_Bar();
+
+  OpenDialogLayer1 = New_Layer_Dialog(this);
+  OpenDialogLayer1->setObjectName("OpenDialogLayer1");
+  OpenDialogPyramid1 = New_Pyramid_Dialog(this);
+  OpenDialogPyramid1->setObjectName("OpenDialogPyramid1");
+  Execute_Dialog = [](QFileDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
+
+  resize(Client_Width, MainMenu1->sizeHint().height() + Panel_Height + Log_Height + Status_Bar_Height);
+  FormCreate();
+}
+
+void TForm_Main::Create_Menu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName("MainMenu1");
+  File1 = MainMenu1->addMenu("&File");
+  File1->setObjectName("File1");
+  OpenLayer1 = File1->addAction("&Open Layer...", this, &TForm_Main::OpenLayer1Click);
+  OpenLayer1->setObjectName("OpenLayer1");
+  OpenPyramid1 = File1->addAction("Open Pyramid...", this, &TForm_Main::OpenPyramid1Click);
+  OpenPyramid1->setObjectName("OpenPyramid1");
+  Close1 = File1->addAction("&Close", this, &TForm_Main::Close1Click);
+  Close1->setObjectName("Close1");
+  Exit1 = File1->addAction("E&xit", this, &TForm_Main::Exit1Click);
+  Exit1->setObjectName("Exit1");
+}
+
+QWidget* TForm_Main::Create_Panel() {
+  auto* panel = new QFrame(this);
+  panel->setObjectName("Panel1");
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setFixedHeight(Panel_Height);
+  Panel1 = panel;
+
+  BitBtn_View = new QPushButton(Two_State_Glyph(":/main_window/view.xpm"), "View", Panel1);
+  BitBtn_View->setObjectName("BitBtn_View");
+  BitBtn_View->setFont(Bold(Form_Font()));
+  BitBtn_View->setIconSize(QSize(16, 16));
+  BitBtn_View->setGeometry(8, 8, 75, 25);
+  connect(BitBtn_View, &QPushButton::clicked, this, &TForm_Main::BitBtn_ViewClick);
+  return Panel1;
+}
+
+void TForm_Main::Create_Status_Bar() {
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setFont(Bold(Form_Font()));
+  StatusBar1->setFixedHeight(Status_Bar_Height);
+  // One panel, which as the last one reaches to the bar's right end.
+  StatusBar1_Panel = new QLabel(StatusBar1);
+  StatusBar1_Panel->setObjectName("StatusBar1_Panel");
+  StatusBar1_Panel->setTextFormat(Qt::PlainText);
+  StatusBar1_Panel->setAlignment(Qt::AlignCenter);
+  StatusBar1->addWidget(StatusBar1_Panel, 1);
+  setStatusBar(StatusBar1);
+}
+
+void TForm_Main::FormCreate() { Reset_Pyramid(); }
+
+void TForm_Main::showEvent(QShowEvent* Event) {
+  if (!Centred) {
+    Centred = true;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  QMainWindow::showEvent(Event);
+}
+
+void TForm_Main::Add_Log_Line(const std::string& Text) {
+  Memo_Status->appendPlainText(QString::fromStdString(Text));
+}
+
+void TForm_Main::Clear_Log() { Memo_Status->clear(); }
+
+void TForm_Main::Set_Status_Text(const std::string& Text) {
+  StatusBar1_Panel->setText(QString::fromStdString(Text));
+}
+
+void TForm_Main::Set_View_Visible(bool Visible) { BitBtn_View->setVisible(Visible); }
+
+std::optional<std::string> TForm_Main::Chosen_File(QFileDialog& Dialog) {
+  if (!Execute_Dialog(Dialog)) return std::nullopt;
+  const QStringList files = Dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return QFile::encodeName(files.first()).toStdString();
+}
+
+void TForm_Main::OpenLayer1Click() {
+  if (const auto file = Chosen_File(*OpenDialogLayer1))
+    Run_Command(this, [&] { Generate_Pyramid(*file); });
+}
+
+void TForm_Main::OpenPyramid1Click() {
+  if (const auto file = Chosen_File(*OpenDialogPyramid1))
+    Run_Command(this, [&] { Load_Pyramid(*file); });
+}
+
+void TForm_Main::Close1Click() { Free_Pyramid(); }
+
+void TForm_Main::Exit1Click() { close(); }
+
+void TForm_Main::BitBtn_ViewClick() {
+  Run_Guarded(this, [] {
+    Form_View_Pyramid->SpinEdit_Layer->Set_Value(0);
+    Form_View_Pyramid->exec();
+  });
+}

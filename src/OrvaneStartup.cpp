@@ -1,0 +1,15 @@
+#include "OrvaneStartup.h"
+
+#include <QApplication>
+
+#include "ApplicationTitle.h"
+#include "GeneratePyramidUnit.h"
+#include "ViewPyramidUnit.h"
+
+void Start_Up_Application() {
+  QApplication::setApplicationName(Application_Title);
+  QGuiApplication::setDesktopFileName("orvane");
+  Form_Main = new TForm_Main;
+  // Owned by the main window, so it opens over it.
+  Form_View_Pyramid = new TForm_View_Pyramid(Form_Main);
+}

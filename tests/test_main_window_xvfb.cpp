@@ -1,0 +1,87 @@
+// What only a real window shows: the client area's geometry, what resizing
+// does, the centring, and the log's font. Run under Xvfb (label xvfb).
+#include <QFontInfo>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+
+#include "test_main_window_support.h"
+
+namespace main_window_test {
+namespace {
+
+class Main_Window_On_Screen : public Main_Window {
+protected:
+  void SetUp() override {
+    Main_Window::SetUp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  // Top and height of each band, in the window's client coordinates.
+  std::pair<int, int> Band(QWidget* Widget) const {
+    return {Widget->mapTo(Form.get(), QPoint(0, 0)).y(), Widget->height()};
+  }
+};
+
+TEST_F(Main_Window_On_Screen, ClientAreaBelowTheMenuBarIsPanelLogAndStatusBar) {
+  const int menu = Form->menuBar()->height();
+  ASSERT_GT(menu, 0);
+  EXPECT_EQ(Form->width(), 494);
+  EXPECT_EQ(Form->height(), menu + 308);
+  EXPECT_EQ(Band(Form->Panel1), std::make_pair(menu, 41));
+  EXPECT_EQ(Band(Form->Memo_Status), std::make_pair(menu + 41, 239));
+  EXPECT_EQ(Band(Form->StatusBar1), std::make_pair(menu + 280, 28));
+  for (QWidget* band : {Form->Panel1, static_cast<QWidget*>(Form->Memo_Status), static_cast<QWidget*>(Form->StatusBar1)})
+    EXPECT_EQ(band->width(), 494) << band->objectName().toStdString();
+}
+
+TEST_F(Main_Window_On_Screen, CentredOnTheScreenWhenFirstShown) {
+  const QPoint centre = Form->screen()->availableGeometry().center();
+  const QPoint shown = Form->frameGeometry().center();
+  EXPECT_LE((shown - centre).manhattanLength(), 2) << shown.x() << "," << shown.y();
+}
+
+// Only the log follows the window's size; the panel and the status bar keep
+// their heights, and every band spans the width.
+TEST_F(Main_Window_On_Screen, ResizingResizesOnlyTheLog) {
+  const int menu = Form->menuBar()->height();
+  for (QSize size : {QSize(800, 600), QSize(600, 420), QSize(494, 308 + menu)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    Form->resize(size);
+    (void)QTest::qWaitFor([&] { return Form->size() == size && Form->StatusBar1->width() == size.width(); });
+    const int client = size.height() - Form->menuBar()->height();
+    EXPECT_EQ(Form->Panel1->height(), 41);
+    EXPECT_EQ(Form->StatusBar1->height(), 28);
+    EXPECT_EQ(Form->Memo_Status->height(), client - 41 - 28);
+    EXPECT_EQ(Form->Memo_Status->width(), size.width());
+    EXPECT_EQ(Form->Panel1->width(), size.width());
+  }
+}
+
+TEST_F(Main_Window_On_Screen, StatusPanelSpansTheBarWithItsTextCentred) {
+  Write_File(Folder / "one.001", 1);
+  Convert(Folder / "one.001");
+  const QRect panel = Form->StatusBar1_Panel->geometry();
+  EXPECT_LE(panel.left(), 8);
+  EXPECT_GE(panel.right(), Form->StatusBar1->width() - 30);  // the size grip takes the corner
+  EXPECT_EQ(Form->StatusBar1_Panel->text().toStdString(), (Folder / "one.PYR").string());
+}
+
+// The log's font is a real fixed-pitch font, bold, about 11 pixels high, so
+// the 27-character labels line up.
+TEST_F(Main_Window_On_Screen, LogFontIsFixedPitchSoLabelsLineUp) {
+  const QFont font = Form->Memo_Status->font();
+  const QFontInfo info(font);
+  EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+  EXPECT_TRUE(info.bold());
+  EXPECT_NEAR(info.pixelSize(), 11, 1);
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance("Input  Filename ---------- ");
+  for (const char* label : {"Cells In Pyramid --------- ", "Max Layer_End ------------ ",
+                            "Cells on Max Layer Side -- ", "WWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                            "iiiiiiiiiiiiiiiiiiiiiiiiiii"})
+    EXPECT_EQ(metrics.horizontalAdvance(label), width) << label;
+}
+
+}  // namespace
+}  // namespace main_window_test
