@@ -19,8 +19,10 @@ void TImage_Control::Fill_Rect(int Left, int Top, int Right, int Bottom, QRgb Co
     auto* line = reinterpret_cast<QRgb*>(Bitmap.scanLine(y));
     std::fill(line + cell.left(), line + cell.right() + 1, Colour);
   }
+  // Marking the whole unrefreshed rectangle keeps the pending repaint one
+  // rectangle instead of a region of thousands of cells.
   Unrefreshed |= cell;
-  update(cell);
+  update(Unrefreshed);
 }
 
 void TImage_Control::Refresh() {
