@@ -12,7 +12,8 @@ jobs=$(nproc)
 build build
 (cd build && ctest --output-on-failure -j "$jobs" -LE xvfb)
 if ctest --test-dir build -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
-  (cd build && xvfb-run -a -s '-screen 0 1280x1024x24' ctest --output-on-failure -j "$jobs" -L xvfb)
+  # One at a time: the windows share one screen and one clipboard.
+  (cd build && xvfb-run -a -s '-screen 0 1280x1024x24' ctest --output-on-failure -L xvfb)
 fi
 
 build build-sanitize -DORVANE_CORE_ONLY=ON -DORVANE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
