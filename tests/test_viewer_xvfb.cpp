@@ -28,6 +28,19 @@ class Viewer_On_Screen : public Viewer_Test {
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  // The screen once the pending ordinary repaints have been handled.
+  QImage Settled_Screen() const {
+    QElapsedTimer waited;
+    waited.start();
+    QImage shown = On_Screen();
+    while (shown != Viewer->Image_Pyramid->Picture().convertToFormat(QImage::Format_RGB32) &&
+           waited.elapsed() < 2000) {
+      QTest::qWait(10);
+      shown = On_Screen();
+    }
+    return shown;
+  }
+
   // Runs a program to its end while this process keeps serving the clipboard.
   static QByteArray Output_Of(const QString& Program, const QStringList& Arguments) {
     QProcess process;
@@ -48,7 +61,7 @@ TEST_F(Viewer_On_Screen, ShownWindowHoldsA256SquarePicture) {
   // A bare X server draws no frame: the outer size is the client area's.
   EXPECT_EQ(Viewer->frameGeometry().size(), QSize(256, 385));
   EXPECT_EQ(Viewer->Image_Pyramid->mapTo(Viewer.get(), QPoint(0, 0)), QPoint(0, 129));
-  EXPECT_EQ(On_Screen(), Expected_Picture(0));
+  EXPECT_EQ(Settled_Screen(), Expected_Picture(0));
 }
 
 TEST_F(Viewer_On_Screen, EachForcedRefreshPutsEveryFillOnTheScreen) {
@@ -66,8 +79,7 @@ TEST_F(Viewer_On_Screen, EachForcedRefreshPutsEveryFillOnTheScreen) {
     QObject::disconnect(connection);
     ASSERT_EQ(screens.size(), 8u);
     for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], pictures[i]) << i;
-    QTest::qWait(50);
-    EXPECT_EQ(On_Screen(), Expected_Picture(3));
+    EXPECT_EQ(Settled_Screen(), Expected_Picture(3));
     Viewer->SpinEdit_Layer->Set_Value(0);
   }
 }
@@ -87,7 +99,7 @@ TEST_F(Viewer_On_Screen, AnotherProgramPastesThePictureShown) {
   const QImage pasted = QImage::fromData(png, "PNG");
   ASSERT_FALSE(pasted.isNull());
   EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), Expected_Picture(5));
-  EXPECT_EQ(On_Screen(), Expected_Picture(5));
+  EXPECT_EQ(Settled_Screen(), Expected_Picture(5));
 }
 
 }  // namespace
