@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12), builds, makes a folder of sample layer
+# files and starts Orvane in it, so the first File > Open Layer... has
+# something to open.
+set -euo pipefail
+cd "$(dirname "$0")"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: no display (DISPLAY is not set): run it from a desktop session, or use ./test.sh" >&2
+  exit 1
+fi
+. scripts/common.sh
+dir=${ORVANE_BUILD_DIR:-build}  # the build folder, build unless named
+
+ensure_packages
+build "$dir"
+samples=$dir/samples
+if [ ! -f "$samples/picture.2K" ]; then
+  mkdir -p "$samples"
+  "$dir"/src/orvane-samples "$samples"
+fi
+orvane=$(realpath "$dir/src/orvane")
+cd "$samples"
+exec "$orvane"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the main window after a conversion and of the
+# viewer, under Xvfb, into docs/screenshots.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+dir=${ORVANE_BUILD_DIR:-build}  # the build folder, build unless named
+
+ensure_packages
+build "$dir"
+samples=/tmp/orvane-screenshots/samples
+rm -rf /tmp/orvane-screenshots
+mkdir -p "$samples" docs/screenshots
+"$dir"/src/orvane-samples "$samples"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
+  "$dir"/src/orvane-screenshots "$samples" docs/screenshots
+rm -rf /tmp/orvane-screenshots
+echo "Written: docs/screenshots/main-window.png docs/screenshots/viewer.png"
