@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "ApplicationTitle.h"
+
 namespace {
 
 class TBusy_Cursor {
@@ -22,7 +24,7 @@ QString With_Full_Stop(const QString& Text) {
 }
 
 void Show_Error_Box(QWidget* Owner, const QString& Text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), With_Full_Stop(Text),
+  QMessageBox box(QMessageBox::Critical, Application_Title, With_Full_Stop(Text),
                   QMessageBox::Ok, Owner);
   box.exec();
 }
@@ -41,4 +43,10 @@ void Run_Command(QWidget* Owner, const std::function<void()>& Command) {
     TBusy_Cursor busy;
     Command();
   });
+}
+
+bool TGuarded_Application::notify(QObject* Receiver, QEvent* Event) {
+  bool handled = false;
+  Run_Guarded(activeModalWidget(), [&] { handled = QApplication::notify(Receiver, Event); });
+  return handled;
 }

@@ -4,6 +4,7 @@
 // application's title; the program then waits for the next command. Errors
 // never unwind through the event loop.
 
+#include <QApplication>
 #include <QString>
 #include <functional>
 
@@ -20,3 +21,12 @@ void Show_Error_Box(QWidget* Owner, const QString& Text);
 void Run_Guarded(QWidget* Owner, const std::function<void()>& Command);
 // The same under a busy cursor, which is gone before any box shows.
 void Run_Command(QWidget* Owner, const std::function<void()>& Command);
+
+// The application object of the program: an error that escapes any event
+// handler (the viewer's too) is shown like a command's and goes no further,
+// so it never unwinds through the event loop.
+class TGuarded_Application : public QApplication {
+public:
+  TGuarded_Application(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* Receiver, QEvent* Event) override;
+};

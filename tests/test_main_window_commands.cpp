@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DefinePyramidUnit.h"
+#include "Errors.h"
 #include "GeneralErrorHandler.h"
 #include "test_main_window_support.h"
 
@@ -117,6 +118,20 @@ void Expect_Error_Box(const TError_Box& Box, const char* Text) {
   EXPECT_EQ(Box.Icon, QMessageBox::Critical);
   EXPECT_EQ(Box.Buttons, QStringList{"OK"});
   EXPECT_FALSE(Box.Busy_Cursor);
+}
+
+// An error from any event handler, not only a command's, stops at the
+// application and is shown; the event loop goes on.
+TEST(Guarded_Application, AnErrorEscapingAnEventHandlerIsShownAndGoesNoFurther) {
+  class TThrowing_Object : public QObject {
+    bool event(QEvent*) override { throw ERangeError(); }
+  } receiver;
+  TError_Box box;
+  const auto answer = Record_Error_Box(box);
+  QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(answer->Answered());
+  Expect_Error_Box(box, "Range check error.");
 }
 
 // A layer file that vanished after the dialog listed it: lines 1 to 10 and a
