@@ -1,5 +1,7 @@
 #include "IoFloor.h"
 
+#include <cstring>
+
 #include "FileLayer.h"
 #include "Heap.h"
 
@@ -20,6 +22,7 @@ void Conversion_Floor(const std::string& Layer_File, std::int32_t L, const std::
   input.Read(layer, input.Size());
   input.Close();
   TCell* pyramid = Held.Hold(Get_Zeroed_Mem(g.Pyramid_Cells));
+  std::memset(pyramid, 0, static_cast<std::size_t>(g.Pyramid_Cells));
   TSave_File output(Output_File);
   output.Write(pyramid, g.Pyramid_Cells);
   output.Commit();

@@ -2,7 +2,10 @@
 // What a conversion or a load cannot avoid, done with the same heap and file
 // layer as the commands: the file read in one read() into a fresh buffer, and
 // for a conversion a fresh buffer of the pyramid's size written in one write()
-// to a new file, saved the same way.
+// to a new file, saved the same way. The pyramid's buffer is filled once before
+// its write, as a conversion must fill it: writing pages never touched makes
+// the kernel map them one by one inside the write, which here costs more than
+// touching them first and would flatter every ratio to this floor.
 
 #include <cstdint>
 #include <string>

@@ -85,7 +85,8 @@ void TPyramid_Commands::Generate_Pyramid(const std::string& FileName) {
     return Report_Error("Could Not Allocate Layer #" + Str(L) + " (" + Str(Layer_Cells) + " bytes");
   }
   try {
-    Pyramid_Data = Get_Zeroed_Mem(Pyramid_Cells);
+    // The finest layer starts a cache line, so its blocks can be streamed in.
+    Pyramid_Data = Get_Zeroed_Mem(Pyramid_Cells, finest.Start);
     Add_Log_Line("Pyramid Memory Allocated (" + Str(Pyramid_Cells) + " bytes).");
   } catch (const std::exception&) {
     Pyramid_Data = nullptr;
@@ -107,9 +108,11 @@ void TPyramid_Commands::Generate_Pyramid(const std::string& FileName) {
   }
 
   Add_Log_Line("Inserting Layer into Pyramid via ZOrder");
-  Insert_Layer_ZOrder(Layer_Data, Pyramid_Data + finest.Start, L);
+  // The layers just above the finest are averaged during the insertion, while
+  // their cells are in the cache; the rest follow.
+  const std::int32_t computed = Insert_Layer_With_Means(Layer_Data, Pyramid_Data, L);
   Add_Log_Line("Computing Intermediate Layers of Pyramid");
-  Compute_Coarser_Layers(Pyramid_Data, L);
+  Compute_Coarser_Layers(Pyramid_Data, computed);
 
   {
     TSave_File pyramid_file(Pyramid_FileName);

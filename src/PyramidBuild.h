@@ -11,5 +11,11 @@
 // Copies a row-major layer of side 2^L into Finest, the layer's Z-order place.
 void Insert_Layer_ZOrder(const TCell* Layer, TCell* Finest, std::int32_t L);
 
+// Insert_Layer_ZOrder into the pyramid's finest layer, computing on the way,
+// while each block is in the cache, the coarser layers down to the one it
+// returns (L - 4, or L itself for layers under 16 x 16). Compute_Coarser_Layers
+// of that layer completes the pyramid.
+std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::int32_t L);
+
 // Computes layers L-1 down to 0 of a pyramid whose finest layer L is filled.
 void Compute_Coarser_Layers(TCell* Pyramid, std::int32_t L);
