@@ -1,5 +1,6 @@
-// The two passes alone, on buffers already touched: the Z-order insertion in
-// bytes of the layer per second, the averaging in bytes of children read.
+// The passes alone, on buffers already touched: the Z-order insertion and the
+// insertion that averages on the way in bytes of the layer per second, the
+// averaging in bytes of children read.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,9 @@ namespace {
 
 struct TPass_Buffers {
   explicit TPass_Buffers(std::int32_t L)
-      : Geometry(Layer_Geometry(L)), Layer(Get_Zeroed_Mem(Geometry.Cells)), Pyramid(Get_Zeroed_Mem(Geometry.Pyramid_Cells)) {
+      : Geometry(Layer_Geometry(L)),
+        Layer(Get_Zeroed_Mem(Geometry.Cells)),
+        Pyramid(Get_Zeroed_Mem(Geometry.Pyramid_Cells, Geometry.Start)) {
     for (std::int32_t i = 0; i < Geometry.Cells; ++i) Layer[i] = static_cast<TCell>(i * 2654435761u >> 24);
     std::memset(Pyramid, 0, static_cast<std::size_t>(Geometry.Pyramid_Cells));
   }
@@ -39,6 +42,16 @@ void BM_Insert_Layer_ZOrder(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * buffers.Geometry.Cells);
 }
 
+void BM_Insert_Layer_With_Means(benchmark::State& state) {
+  const auto L = static_cast<std::int32_t>(state.range(0));
+  TPass_Buffers buffers(L);
+  for (auto _ : state) {
+    Insert_Layer_With_Means(buffers.Layer, buffers.Pyramid, L);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * buffers.Geometry.Cells);
+}
+
 void BM_Compute_Coarser_Layers(benchmark::State& state) {
   const auto L = static_cast<std::int32_t>(state.range(0));
   TPass_Buffers buffers(L);
@@ -51,6 +64,7 @@ void BM_Compute_Coarser_Layers(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Insert_Layer_ZOrder)->DenseRange(12, 14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert_Layer_With_Means)->DenseRange(12, 14)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compute_Coarser_Layers)->DenseRange(12, 14)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Times `orvane-cli convert` against the tools a user would pick for the same
+# job, on one synthetic 16384 x 16384 layer, interleaved in one run: GDAL's
+# gdaladdo (rounded-mean overviews of the raw file, read through an ENVI
+# header), libvips (a tiled mean pyramid TIFF) and a plain cp of the layer.
+# Prints the median wall time of each, its ratio to Orvane's, and its peak
+# memory. Installs the peers from Debian when they are missing.
+#
+#   bench/compare.sh [BUILD_DIR]      (default: build; RUNS=N sets the rounds)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${RUNS:-7}
+cli=$build/src/orvane-cli
+[ -x "$cli" ] || { echo "compare.sh: build $cli first (./test.sh or cmake --build $build)" >&2; exit 2; }
+
+missing=()
+command -v gdaladdo >/dev/null || missing+=(gdal-bin)
+command -v vips >/dev/null || missing+=(libvips-tools)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-compare-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+side=16384
+head -c $((side * side)) /dev/urandom >"$work/layer.16K"
+# GDAL reads the same bytes as a raw ENVI image through a header beside them.
+ln "$work/layer.16K" "$work/gdal.raw"
+cat >"$work/gdal.hdr" <<EOF
+ENVI
+samples = $side
+lines = $side
+bands = 1
+header offset = 0
+file type = ENVI Standard
+data type = 1
+interleave = bsq
+byte order = 0
+EOF
+levels=$(for ((f = 2; f <= side; f *= 2)); do printf '%d ' $f; done)
+
+tools=(orvane gdal vips cp)
+# Each runs under /usr/bin/time, which leaves the peak memory in $work/peak.
+measured() { /usr/bin/time -f %M -o "$work/peak" "$@"; }
+run_orvane() { measured "$cli" convert "$work/layer.16K" >/dev/null; }
+run_gdal() { measured gdaladdo -q -r average "$work/gdal.raw" $levels; }
+run_vips() { measured vips rawload "$work/layer.16K" "$work/vips.tif[tile,pyramid,region-shrink=mean,compression=none]" $side $side 1; }
+run_cp() { measured cp "$work/layer.16K" "$work/copy.16K"; }
+# Every tool writes a new file, as on a first run.
+clean() { rm -f "$work/layer.PYR" "$work/gdal.raw.ovr" "$work/vips.tif" "$work/copy.16K"; }
+
+declare -A times peaks
+# Round 0 warms the caches and is not counted. Each round starts with the next
+# tool, so that none always runs after the same one: memory left idle for a
+# while goes back to the host here, and the first touch then costs more.
+for ((round = 0; round <= runs; round++)); do
+  for ((i = 0; i < ${#tools[@]}; i++)); do
+    tool=${tools[(round + i) % ${#tools[@]}]}
+    clean
+    start=$(date +%s%N)
+    "run_$tool"
+    end=$(date +%s%N)
+    if ((round > 0)); then
+      times[$tool]+="$(((end - start) / 1000)) "
+      peaks[$tool]+="$(tail -1 "$work/peak") "
+    fi
+  done
+done
+
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+orvane=$(median <<<"${times[orvane]}")
+echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory; $runs interleaved rounds after one warm-up; medians"
+printf '| %-44s | %9s | %15s | %17s |\n' tool "time (ms)" "ratio to orvane" "peak memory (MiB)"
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "-----------" "-----------------" "-------------------"
+label_orvane="orvane-cli convert"
+label_gdal="gdaladdo -r average (ENVI header)"
+label_vips="vips rawload, tiled mean pyramid TIFF"
+label_cp="cp of the layer"
+for tool in "${tools[@]}"; do
+  t=$(median <<<"${times[$tool]}")
+  peak=$(tr ' ' '\n' <<<"${peaks[$tool]}" | grep . | sort -n | tail -1)
+  label=label_$tool
+  awk -v label="${!label}" -v t="$t" -v o="$orvane" -v peak="$peak" \
+    'BEGIN { printf "| %-44s | %9.0f | %15.2f | %17.0f |\n", label, t / 1000, t / o, peak / 1024 }' 
+done
+bound=$(((side * side + (4 * side * side - 1) / 3) / 1024 + 16384))
+echo "orvane-cli peak memory: ${peaks[orvane]% } KiB per round; bound Layer_Cells + Pyramid_Cells + 16 MiB = $bound KiB"
