@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "Heap.h"
 #include "PyramidBuild.h"
 
 namespace {
@@ -23,11 +24,19 @@ std::vector<TCell> Reference_Pyramid(const std::vector<TCell>& layer, std::int32
   return pyramid;
 }
 
+// The two fast ways: the passes one after the other, and the insertion that
+// averages on the way, in a buffer placed as the conversion places it.
 std::vector<TCell> Fast_Pyramid(const std::vector<TCell>& layer, std::int32_t L) {
   const TLayer_Geometry g = Layer_Geometry(L);
   std::vector<TCell> pyramid(g.Pyramid_Cells);
   Insert_Layer_ZOrder(layer.data(), pyramid.data() + g.Start, L);
   Compute_Coarser_Layers(pyramid.data(), L);
+
+  TCell* placed = Get_Zeroed_Mem(g.Pyramid_Cells, g.Start);
+  Compute_Coarser_Layers(placed, Insert_Layer_With_Means(layer.data(), placed, L));
+  const bool same = std::equal(pyramid.begin(), pyramid.end(), placed);
+  Free_Mem(placed);
+  EXPECT_TRUE(same) << "the two fast ways differ for layer " << L;
   return pyramid;
 }
 
@@ -44,6 +53,15 @@ TEST(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
     for (auto& c : layer) c = random() & 1 ? 255 : 254;
     ASSERT_EQ(Fast_Pyramid(layer, L), Reference_Pyramid(layer, L));
   }
+}
+
+// Large enough that the finest layers bypass the cache.
+TEST(Pyramid_Build, MatchesTheDefinitionsForALayerLargeEnoughToStream) {
+  const std::int32_t L = 13;
+  std::vector<TCell> layer(Layer_Geometry(L).Cells);
+  std::mt19937 random(13);
+  for (auto& c : layer) c = TCell(random());
+  ASSERT_EQ(Fast_Pyramid(layer, L), Reference_Pyramid(layer, L));
 }
 
 TEST(Pyramid_Build, FastPathLeavesNothingOutsideThePyramidTouched) {
