@@ -1,12 +1,10 @@
 // Faults made for real: a full disk, access denied, a failed allocation, and
 // the largest layer end to end.
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "ChildProcess.h"
 #include "Errors.h"
 #include "RecordingCommands.h"
+#include "SmallDisk.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ void Make_Sparse_File(const std::string& Path, std::int64_t Size) {
 TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
   const std::string disk = Path("disk");
   std::filesystem::create_directory(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=160k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  const TSmall_Disk small_disk(disk, "160k");
+  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
   const std::string input = Write_File("disk/photo.256", std::vector<TCell>(65536, 90));
   const std::vector<TCell> old_pyramid(40000, 0x5A);
   Write_File("disk/photo.PYR", old_pyramid);
@@ -44,7 +43,6 @@ TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
   EXPECT_FALSE(Commands.View_Visible);
   EXPECT_EQ(Read_File(disk + "/photo.PYR"), old_pyramid);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 2) << "a temporary file was left";
-  umount2(disk.c_str(), MNT_DETACH);
 }
 
 // Tests run as root, who may open anything: the check runs as nobody.

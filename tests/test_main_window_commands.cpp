@@ -1,14 +1,11 @@
 // The conversion and the loading driven through the menus and the dialogs,
 // and the errors that reach the general error handler.
-#include <sys/mount.h>
-
 #include <QLineEdit>
-#include <cerrno>
-#include <cstring>
 
 #include "DefinePyramidUnit.h"
 #include "Errors.h"
 #include "GeneralErrorHandler.h"
+#include "SmallDisk.h"
 #include "test_main_window_support.h"
 
 namespace main_window_test {
@@ -183,12 +180,8 @@ TEST_F(Main_Window, APyramidFileThatCannotBeOpenedIsShownByTheErrorHandler) {
 TEST_F(Main_Window, AFullDiskIsShownByTheErrorHandler) {
   const auto disk = Folder / "disk";
   std::filesystem::create_directory(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-  struct TUnmount {
-    std::string Path;
-    ~TUnmount() { umount2(Path.c_str(), MNT_DETACH); }
-  } unmount{disk.string()};
+  const TSmall_Disk small_disk(disk.string(), "64k");
+  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
 
   Write_File(disk / "face.256", 1000, 50);
   TError_Box box;
