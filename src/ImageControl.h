@@ -11,7 +11,7 @@
 class TImage_Control : public QWidget {
   Q_OBJECT
 
- public:
+public:
   explicit TImage_Control(QWidget* parent = nullptr);
 
   const QImage& Picture() const { return Bitmap; }
@@ -24,10 +24,10 @@ class TImage_Control : public QWidget {
   // After each forced refresh: lets a caller see the picture at that moment.
   void Refreshed();
 
- protected:
+protected:
   void paintEvent(QPaintEvent* event) override;
 
- private:
+private:
   QImage Bitmap;
   // Filled since the last forced refresh; what that refresh has to paint.
   QRect Unrefreshed;

@@ -11,7 +11,7 @@
 class TRadio_Group : public QGroupBox {
   Q_OBJECT
 
- public:
+public:
   TRadio_Group(const QString& Caption, const QStringList& Items, int Columns,
                QWidget* parent = nullptr);
 
@@ -19,10 +19,10 @@ class TRadio_Group : public QGroupBox {
   void Set_Item_Index(int Index);
   QRadioButton* Item(int Index) const { return Items_[Index]; }
 
- protected:
+protected:
   void resizeEvent(QResizeEvent* event) override;
 
- private:
+private:
   QButtonGroup Buttons;
   std::vector<QRadioButton*> Items_;
   int Columns_;

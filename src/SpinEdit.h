@@ -9,7 +9,7 @@
 class TSpin_Edit : public QSpinBox {
   Q_OBJECT
 
- public:
+public:
   explicit TSpin_Edit(QWidget* parent = nullptr);
 
   int Value() const { return value(); }
@@ -27,10 +27,10 @@ class TSpin_Edit : public QSpinBox {
  signals:
   void Changed();
 
- protected:
+protected:
   StepEnabled stepEnabled() const override;
 
- private:
+private:
   int Min_Value = 0;
   int Max_Value = 0;
 };

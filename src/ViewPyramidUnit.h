@@ -20,7 +20,7 @@
 class TForm_View_Pyramid : public QDialog {
   Q_OBJECT
 
- public:
+public:
   explicit TForm_View_Pyramid(QWidget* parent = nullptr);
 
   QWidget* Panel_Tools;
@@ -46,7 +46,7 @@ class TForm_View_Pyramid : public QDialog {
   // returns when the user has closed it. A modal message box unless replaced.
   std::function<void(const QString& Text)> Show_Message;
 
- public slots:
+public slots:
   void FormShow();
   void FormCreate();
   void Update_View();
@@ -63,11 +63,11 @@ class TForm_View_Pyramid : public QDialog {
   void SpeedButton_EightClick();
   void SpeedButton_NineClick();
 
- protected:
+protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
- private:
+private:
   void Place_Panel_And_Image();
 
   std::array<QToolButton*, 10> Speed_Buttons() const;

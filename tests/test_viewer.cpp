@@ -17,7 +17,7 @@ constexpr int ZOrder = 1;
 
 // Every picture that a forced refresh showed, in order, while it lives.
 class Refresh_Recorder {
- public:
+public:
   explicit Refresh_Recorder(TImage_Control* Image)
       : Connection(QObject::connect(Image, &TImage_Control::Refreshed,
                                     [this, Image] { Pictures.push_back(Image->Picture().copy()); })) {}
@@ -27,7 +27,7 @@ class Refresh_Recorder {
 
   std::vector<QImage> Pictures;
 
- private:
+private:
   QMetaObject::Connection Connection;
 };
 

@@ -45,7 +45,7 @@ inline QImage Expected_Picture(std::int32_t k) {
 }
 
 class Viewer_Test : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     Fill_Gray_Palette();
     Hold_Pyramid(8, Pattern);

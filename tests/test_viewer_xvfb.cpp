@@ -14,7 +14,7 @@
 namespace {
 
 class Viewer_On_Screen : public Viewer_Test {
- protected:
+protected:
   void Show_And_Expose() {
     Show_Viewer();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Viewer.get()));
