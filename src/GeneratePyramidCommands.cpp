@@ -108,8 +108,8 @@ void TPyramid_Commands::Generate_Pyramid(const std::string& FileName) {
   }
 
   Add_Log_Line("Inserting Layer into Pyramid via ZOrder");
-  // The layers just above the finest are averaged during the insertion, while
-  // their cells are in the cache; the rest follow.
+  // The two layers above the finest are averaged during the insertion, while
+  // each block is still at hand; the rest follow.
   const std::int32_t computed = Insert_Layer_With_Means(Layer_Data, Pyramid_Data, L);
   Add_Log_Line("Computing Intermediate Layers of Pyramid");
   Compute_Coarser_Layers(Pyramid_Data, computed);

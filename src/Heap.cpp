@@ -46,8 +46,6 @@ TCell* Map_Aligned(std::size_t size, std::size_t shift) {
 
 }  // namespace
 
-TCell* Get_Zeroed_Mem(std::int64_t Size) { return Get_Zeroed_Mem(Size, 0); }
-
 TCell* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset) {
   if (Size == 0) return nullptr;
   if (Size < 0) throw EOutOfMemory();

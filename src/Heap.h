@@ -7,9 +7,8 @@
 
 #include "DefinePyramidUnit.h"
 
-TCell* Get_Zeroed_Mem(std::int64_t Size);
-// The same, with a large block (2 MiB or more) placed so that Block +
-// Line_Offset starts a 64-byte cache line, so that a pass can stream whole
-// lines into the part that starts there. Smaller blocks are placed as above.
-TCell* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset);
+// A large block (2 MiB or more) is placed so that Block + Line_Offset starts a
+// 64-byte cache line, so that a pass can stream whole lines into the part
+// that starts there.
+TCell* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset = 0);
 void Free_Mem(TCell* Block);

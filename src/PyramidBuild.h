@@ -12,7 +12,7 @@
 void Insert_Layer_ZOrder(const TCell* Layer, TCell* Finest, std::int32_t L);
 
 // Insert_Layer_ZOrder into the pyramid's finest layer, computing on the way,
-// while each block is in the cache, the coarser layers down to the one it
+// while each block is still in registers, the coarser layers down to the one it
 // returns (L - 2, or L itself for layers under 16 x 16). Compute_Coarser_Layers
 // of that layer completes the pyramid.
 std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::int32_t L);
