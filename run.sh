@@ -16,8 +16,8 @@ build "$dir"
 samples=$dir/samples
 if [ ! -f "$samples/picture.2K" ]; then
   mkdir -p "$samples"
-  "$dir"/src/orvane-samples "$samples"
+  "$dir"/tools/orvane-samples "$samples"
 fi
-orvane=$(realpath "$dir/src/orvane")
+orvane=$(realpath "$dir/apps/orvane/orvane")
 cd "$samples"
 exec "$orvane"

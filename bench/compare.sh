@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${RUNS:-7}
-cli=$build/src/orvane-cli
+cli=$build/apps/orvane-cli/orvane-cli
 [ -x "$cli" ] || { echo "compare.sh: build $cli first (./test.sh or cmake --build $build)" >&2; exit 2; }
 
 missing=()

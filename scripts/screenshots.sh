@@ -11,8 +11,8 @@ build "$dir"
 samples=/tmp/orvane-screenshots/samples
 rm -rf /tmp/orvane-screenshots
 mkdir -p "$samples" docs/screenshots
-"$dir"/src/orvane-samples "$samples"
+"$dir"/tools/orvane-samples "$samples"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
-  "$dir"/src/orvane-screenshots "$samples" docs/screenshots
+  "$dir"/tools/orvane-screenshots "$samples" docs/screenshots
 rm -rf /tmp/orvane-screenshots
 echo "Written: docs/screenshots/main-window.png docs/screenshots/viewer.png"
