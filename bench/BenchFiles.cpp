@@ -17,7 +17,8 @@ namespace {
 struct TFolder {
   TFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvane-bench-XXXXXX";
+    std::string name =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvane-bench-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
       std::perror("orvane benchmarks: mkdtemp");
       std::exit(1);
@@ -69,7 +70,8 @@ const std::string& Synthetic_Layer_File(std::int32_t L) {
   const std::string name = Bench_Folder() + "synthetic" + std::string(Layer_Extensions[L]);
   std::vector<char> bytes(static_cast<std::size_t>(Layer_Geometry(L).Cells));
   Fill_Pseudo_Random(bytes, 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(L));
-  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return files.emplace(L, name).first->second;
 }
 
@@ -78,12 +80,14 @@ std::string Missing_Room_For(std::int32_t L) {
   // Both buffers of the conversion, with some room for everything else.
   const std::int64_t memory = std::int64_t{g.Cells} + g.Pyramid_Cells + (std::int64_t{512} << 20);
   // The layer file, the pyramid file and the floor's file of the same size.
-  const std::int64_t disk = std::int64_t{g.Cells} + 2 * std::int64_t{g.Pyramid_Cells} + (std::int64_t{512} << 20);
+  const std::int64_t disk =
+      std::int64_t{g.Cells} + 2 * std::int64_t{g.Pyramid_Cells} + (std::int64_t{512} << 20);
   if (Available_Memory() < memory)
     return "skipped: needs " + std::to_string(memory >> 20) + " MiB of free memory, " +
            std::to_string(Available_Memory() >> 20) + " MiB available";
   if (Available_Disk(Bench_Folder()) < disk)
-    return "skipped: needs " + std::to_string(disk >> 20) + " MiB of free disk in " + Bench_Folder() + ", " +
-           std::to_string(Available_Disk(Bench_Folder()) >> 20) + " MiB available";
+    return "skipped: needs " + std::to_string(disk >> 20) + " MiB of free disk in " +
+           Bench_Folder() + ", " + std::to_string(Available_Disk(Bench_Folder()) >> 20) +
+           " MiB available";
   return {};
 }

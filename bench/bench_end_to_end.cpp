@@ -56,7 +56,8 @@ void Interleaved(benchmark::State& state, Round round) {
 using TTimes = std::optional<std::pair<double, double>>;
 
 void Conversion(benchmark::State& state, std::int32_t L) {
-  if (const std::string why = Missing_Room_For(L); !why.empty()) return state.SkipWithError(why.c_str());
+  if (const std::string why = Missing_Room_For(L); !why.empty())
+    return state.SkipWithError(why.c_str());
   const std::string& layer = Synthetic_Layer_File(L);
   const std::string pyramid = Change_File_Ext(layer, ".PYR");
   const std::string floor_file = Bench_Folder() + "floor.PYR";
@@ -78,7 +79,8 @@ void Conversion(benchmark::State& state, std::int32_t L) {
 }
 
 void Loading(benchmark::State& state, std::int32_t L) {
-  if (const std::string why = Missing_Room_For(L); !why.empty()) return state.SkipWithError(why.c_str());
+  if (const std::string why = Missing_Room_For(L); !why.empty())
+    return state.SkipWithError(why.c_str());
   const std::string pyramid = Change_File_Ext(Synthetic_Layer_File(L), ".PYR");
   TBench_Commands commands;
   commands.Generate_Pyramid(Synthetic_Layer_File(L));
@@ -103,9 +105,11 @@ struct TSize {
 constexpr TSize Sizes[] = {{12, 40}, {13, 25}, {14, 15}, {15, 5}};
 
 const bool Registered = [] {
-  for (const auto& [kind, body] : {std::pair{"Conversion/", &Conversion}, std::pair{"Loading/", &Loading}})
+  for (const auto& [kind, body] :
+       {std::pair{"Conversion/", &Conversion}, std::pair{"Loading/", &Loading}})
     for (const TSize& size : Sizes)
-      benchmark::RegisterBenchmark((kind + std::string(Layer_Extensions[size.L])).c_str(), body, size.L)
+      benchmark::RegisterBenchmark((kind + std::string(Layer_Extensions[size.L])).c_str(), body,
+                                   size.L)
           ->Iterations(size.Runs)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);

@@ -17,7 +17,8 @@ struct TPass_Buffers {
       : Geometry(Layer_Geometry(L)),
         Layer(Get_Zeroed_Mem(Geometry.Cells)),
         Pyramid(Get_Zeroed_Mem(Geometry.Pyramid_Cells, Geometry.Start)) {
-    for (std::int32_t i = 0; i < Geometry.Cells; ++i) Layer[i] = static_cast<TCell>(i * 2654435761u >> 24);
+    for (std::int32_t i = 0; i < Geometry.Cells; ++i)
+      Layer[i] = static_cast<TCell>(i * 2654435761u >> 24);
     std::memset(Pyramid, 0, static_cast<std::size_t>(Geometry.Pyramid_Cells));
   }
   ~TPass_Buffers() {

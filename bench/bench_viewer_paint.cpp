@@ -16,7 +16,8 @@ namespace {
 
 void Paint_Layer_Eight(benchmark::State& state) {
   std::vector<TCell> pyramid(Layer_Geometry(8).Pyramid_Cells);
-  for (std::size_t i = 0; i < pyramid.size(); ++i) pyramid[i] = static_cast<TCell>(i * 2654435761u >> 24);
+  for (std::size_t i = 0; i < pyramid.size(); ++i)
+    pyramid[i] = static_cast<TCell>(i * 2654435761u >> 24);
   Fill_Gray_Palette();
   Layer_Number = 8;
   Pyramid_Cells = static_cast<std::int32_t>(pyramid.size());

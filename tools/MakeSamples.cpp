@@ -46,7 +46,8 @@ bool Write_Layer(const std::string& Name, int Side, const TShade& Shade) {
   for (int y = 0; y < Side; ++y)
     for (int x = 0; x < Side; ++x) cells[static_cast<std::size_t>(y) * Side + x] = Shade(x, y);
   std::ofstream file(Name, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(cells.data()), static_cast<std::streamsize>(cells.size()));
+  file.write(reinterpret_cast<const char*>(cells.data()),
+             static_cast<std::streamsize>(cells.size()));
   file.close();
   if (!file) std::fprintf(stderr, "orvane-samples: cannot write %s\n", Name.c_str());
   return static_cast<bool>(file);

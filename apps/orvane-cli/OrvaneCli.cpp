@@ -60,7 +60,9 @@ protected:
 
 private:
   // A report leaves "ERROR" and its message at the head of the log.
-  std::string Reported_Message() const { return Log.size() >= 2 && Log[0] == "ERROR" ? Log[1] : std::string(); }
+  std::string Reported_Message() const {
+    return Log.size() >= 2 && Log[0] == "ERROR" ? Log[1] : std::string();
+  }
 
   std::vector<std::string> Log;
   bool View_Visible = false;

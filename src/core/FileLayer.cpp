@@ -14,35 +14,48 @@
 
 int Io_Code_From_Errno(int Errno) {
   switch (Errno) {
-    case ENOENT: return 2;
+    case ENOENT:
+      return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-    case EINVAL: return 3;
+    case EINVAL:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY: return 5;
+    case EBUSY:
+      return 5;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;
-    default: return 1000 + Errno;
+    case EFBIG:
+      return 101;
+    default:
+      return 1000 + Errno;
   }
 }
 
 std::string Io_Error_Text(int Code) {
   switch (Code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    default: return "I/O error " + std::to_string(Code);
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    case 100:
+      return "Read beyond end of file";
+    case 101:
+      return "Disk full";
+    default:
+      return "I/O error " + std::to_string(Code);
   }
 }
 
@@ -100,7 +113,8 @@ std::string Resolve_Target(const std::string& Name) {
 
 std::string Temporary_Template(const std::string& Target) {
   const auto slash = Target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : Target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : Target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? Target : Target.substr(slash + 1);
   return folder + "." + base + ".XXXXXX";
 }
@@ -165,7 +179,8 @@ TSave_File::~TSave_File() { Abandon(); }
 void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   // Reserving the whole size first makes a full disk fail before any byte is
   // written, and makes the write itself faster. Not every file system can.
-  if (Count > 0 && fallocate(Fd, 0, 0, Count) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Raise_Errno();
+  if (Count > 0 && fallocate(Fd, 0, 0, Count) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+    Raise_Errno();
   const auto* bytes = static_cast<const char*>(Buffer);
   Transfer_All(Count, Disk_Full,
                [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });

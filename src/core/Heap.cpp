@@ -36,7 +36,8 @@ TCell* Map_Aligned(std::size_t size, std::size_t shift) {
   const auto base = reinterpret_cast<std::uintptr_t>(raw);
   const auto aligned = (base + Huge_Page - 1) & ~std::uintptr_t(Huge_Page - 1);
   if (aligned > base) munmap(raw, aligned - base);
-  if (base + padded > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), base + padded - aligned - length);
+  if (base + padded > aligned + length)
+    munmap(reinterpret_cast<void*>(aligned + length), base + padded - aligned - length);
   auto* mapping = reinterpret_cast<void*>(aligned);
   madvise(mapping, length, MADV_HUGEPAGE);
   auto* block = reinterpret_cast<TCell*>(aligned + shift);
@@ -51,7 +52,8 @@ TCell* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset) {
   if (Size < 0) throw EOutOfMemory();
   if (Size >= Huge_Page) {
     const std::int64_t into_line = Line_Offset % Cache_Line;
-    return Map_Aligned(static_cast<std::size_t>(Size), static_cast<std::size_t>((Cache_Line - into_line) % Cache_Line));
+    return Map_Aligned(static_cast<std::size_t>(Size),
+                       static_cast<std::size_t>((Cache_Line - into_line) % Cache_Line));
   }
   auto* block = static_cast<TCell*>(std::calloc(static_cast<std::size_t>(Size), 1));
   if (block == nullptr) throw EOutOfMemory();

@@ -13,7 +13,9 @@ namespace {
 // adding 1 to the x bits only is (offset - mask) & mask.
 constexpr std::uint32_t X_Bits = 0x55555555u;
 constexpr std::uint32_t Y_Bits = 0xAAAAAAAAu;
-constexpr std::uint32_t Next(std::uint32_t part, std::uint32_t mask) { return (part - mask) & mask; }
+constexpr std::uint32_t Next(std::uint32_t part, std::uint32_t mask) {
+  return (part - mask) & mask;
+}
 
 void Insert_Cells(const TCell* layer, TCell* finest, std::int32_t side) {
   std::uint32_t oy = 0;
@@ -25,7 +27,8 @@ void Insert_Cells(const TCell* layer, TCell* finest, std::int32_t side) {
 
 void Average_Cells(const TCell* children, TCell* parents, std::int64_t count) {
   for (std::int64_t i = 0; i < count; ++i, children += 4)
-    parents[i] = static_cast<TCell>((children[0] + children[1] + children[2] + children[3] + 2) >> 2);
+    parents[i] =
+        static_cast<TCell>((children[0] + children[1] + children[2] + children[3] + 2) >> 2);
 }
 
 // The layer is handled in blocks of 16 x 16 cells: a block's cells are one
@@ -58,7 +61,9 @@ bool Streamable(const TCell* at, std::int32_t cells) {
 #if defined(__SSE2__)
 using TChunk = __m128i;
 
-inline TChunk Load(const TCell* from) { return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from)); }
+inline TChunk Load(const TCell* from) {
+  return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
+}
 inline void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
 inline void Stream(TCell* to, TChunk c) { _mm_stream_si128(reinterpret_cast<TChunk*>(to), c); }
 inline void End_Streaming() { _mm_sfence(); }
@@ -86,7 +91,8 @@ inline void Each_Chunk(const TCell* rows, std::int64_t stride, Put put) {
 // so the rounding is exact (no chain of byte averages, which can round up twice).
 struct TPlain_Sums {
   static TChunk Quad_Sums(TChunk v) {
-    const TChunk pairs = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_srli_epi16(v, 8));
+    const TChunk pairs =
+        _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_srli_epi16(v, 8));
     return _mm_madd_epi16(pairs, _mm_set1_epi16(1));
   }
 };
@@ -103,7 +109,8 @@ inline TChunk Means(const TChunk c[4]) {
   const TChunk two = _mm_set1_epi16(2);
   const TChunk low = _mm_packs_epi32(Sums::Quad_Sums(c[0]), Sums::Quad_Sums(c[1]));
   const TChunk high = _mm_packs_epi32(Sums::Quad_Sums(c[2]), Sums::Quad_Sums(c[3]));
-  return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(low, two), 2), _mm_srli_epi16(_mm_add_epi16(high, two), 2));
+  return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(low, two), 2),
+                          _mm_srli_epi16(_mm_add_epi16(high, two), 2));
 }
 #else
 struct TChunk {
@@ -156,9 +163,11 @@ void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L) {
       z[c] = chunk;
       streaming ? Stream(out + 16 * c, chunk) : Store(out + 16 * c, chunk);
     });
-    const TChunk means[4] = {Means<Sums>(z), Means<Sums>(z + 4), Means<Sums>(z + 8), Means<Sums>(z + 12)};
+    const TChunk means[4] = {Means<Sums>(z), Means<Sums>(z + 4), Means<Sums>(z + 8),
+                             Means<Sums>(z + 12)};
     for (int c = 0; c < 4; ++c)
-      streaming ? Stream(parents + number * 64 + 16 * c, means[c]) : Store(parents + number * 64 + 16 * c, means[c]);
+      streaming ? Stream(parents + number * 64 + 16 * c, means[c])
+                : Store(parents + number * 64 + 16 * c, means[c]);
     Store(grandparents + number * 16, Means<Sums>(means));
   });
   if (streaming) End_Streaming();
@@ -172,7 +181,8 @@ void Average_Layers(TCell* pyramid, std::int32_t L) {
     const std::int64_t count = Layer_Geometry(k).Cells;
     std::int64_t i = 0;
     for (; i + 16 <= count; i += 16, children += 64) {
-      const TChunk c[4] = {Load(children), Load(children + 16), Load(children + 32), Load(children + 48)};
+      const TChunk c[4] = {Load(children), Load(children + 16), Load(children + 32),
+                           Load(children + 48)};
       Store(parents + i, Means<Sums>(c));
     }
     Average_Cells(children, parents + i, count - i);
@@ -186,10 +196,13 @@ bool Has_Ssse3() {
   return __builtin_cpu_supports("ssse3");
 }
 
-__attribute__((target("ssse3"), flatten)) void Insert_With_Means_Ssse3(const TCell* layer, TCell* pyramid, std::int32_t L) {
+__attribute__((target("ssse3"), flatten)) void Insert_With_Means_Ssse3(const TCell* layer,
+                                                                       TCell* pyramid,
+                                                                       std::int32_t L) {
   Insert_With_Means<TSsse3_Sums>(layer, pyramid, L);
 }
-__attribute__((target("ssse3"), flatten)) void Average_Layers_Ssse3(TCell* pyramid, std::int32_t L) {
+__attribute__((target("ssse3"), flatten)) void Average_Layers_Ssse3(TCell* pyramid,
+                                                                    std::int32_t L) {
   Average_Layers<TSsse3_Sums>(pyramid, L);
 }
 const bool Ssse3 = Has_Ssse3();

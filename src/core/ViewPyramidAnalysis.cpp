@@ -22,12 +22,10 @@ TLayer_Analysis Analyze_Layer(std::int32_t L, const TCell* Pyramid) {
 std::string Analysis_Text(const TLayer_Analysis& a) {
   using std::to_string;
   const std::string side = to_string(a.Cells_On_Side);
-  return "Layer = " + to_string(a.Layer) + "\r" +
-         "Cells on Side = " + side + " = 2^" + to_string(a.Layer) + "\r" +
-         "Cells in Layer = " + to_string(a.Cells_In_Layer) + " = " + side + "\u00D7" + side + "\r" +
-         "Layer Start Index = " + to_string(a.Start_Index) + "\r" +
+  return "Layer = " + to_string(a.Layer) + "\r" + "Cells on Side = " + side + " = 2^" +
+         to_string(a.Layer) + "\r" + "Cells in Layer = " + to_string(a.Cells_In_Layer) + " = " +
+         side + "\u00D7" + side + "\r" + "Layer Start Index = " + to_string(a.Start_Index) + "\r" +
          "Layer End Index = " + to_string(a.End_Index) + "\r" +
-         "Unique Colors = " + to_string(a.Unique_Colors) + "\r" +
-         "\r" +
+         "Unique Colors = " + to_string(a.Unique_Colors) + "\r" + "\r" +
          "\"Pixel\" Size = " + to_string(a.Pixel_Size);
 }

@@ -54,7 +54,8 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
   OpenDialogPyramid1->setObjectName("OpenDialogPyramid1");
   Execute_Dialog = [](QFileDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
 
-  resize(Client_Width, MainMenu1->sizeHint().height() + Panel_Height + Log_Height + Status_Bar_Height);
+  resize(Client_Width,
+         MainMenu1->sizeHint().height() + Panel_Height + Log_Height + Status_Bar_Height);
   FormCreate();
 }
 

@@ -25,7 +25,8 @@ QFileDialog* New_Open_Dialog(QWidget* Owner, std::initializer_list<TFilter> Filt
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   QStringList filters;
   for (const TFilter& filter : Filters)
-    filters << QString("%1 (%2)").arg(QString::fromUtf8(filter.Shown), QString::fromUtf8(filter.Patterns));
+    filters << QString("%1 (%2)").arg(QString::fromUtf8(filter.Shown),
+                                      QString::fromUtf8(filter.Patterns));
   dialog->setNameFilters(filters);
   return dialog;
 }
@@ -33,10 +34,16 @@ QFileDialog* New_Open_Dialog(QWidget* Owner, std::initializer_list<TFilter> Filt
 }  // namespace
 
 QFileDialog* New_Layer_Dialog(QWidget* Owner) {
-  QFileDialog* dialog = New_Open_Dialog(
-      Owner, {{"256x256", "*.256"}, {"128x128", "*.128"}, {"64x64", "*.064"}, {"32x32", "*.032"},
-              {"16x16", "*.016"}, {"8x8", "*.008"}, {"4x4", "*.004"}, {"2x2", "*.002"},
-              {"1x1", "*.001"}, All_Files});
+  QFileDialog* dialog = New_Open_Dialog(Owner, {{"256x256", "*.256"},
+                                                {"128x128", "*.128"},
+                                                {"64x64", "*.064"},
+                                                {"32x32", "*.032"},
+                                                {"16x16", "*.016"},
+                                                {"8x8", "*.008"},
+                                                {"4x4", "*.004"},
+                                                {"2x2", "*.002"},
+                                                {"1x1", "*.001"},
+                                                All_Files});
   dialog->setDefaultSuffix("256");
   return dialog;
 }

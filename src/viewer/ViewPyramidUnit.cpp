@@ -70,10 +70,10 @@ TForm_View_Pyramid::TForm_View_Pyramid(QWidget* parent)
                                     QRect(176, 13, 75, 29), Panel_Tools),
                        "BitBtn_Close");
   Image_Pyramid = Named(new TImage_Control(this), "Image_Pyramid");
-  RadioGroup_Repaint = Named(new TRadio_Group(QStringLiteral("Repaint By..."),
-                                              {QStringLiteral("Raster"), QStringLiteral("ZOrder")},
-                                              2, Panel_Tools),
-                             "RadioGroup_Repaint");
+  RadioGroup_Repaint =
+      Named(new TRadio_Group(QStringLiteral("Repaint By..."),
+                             {QStringLiteral("Raster"), QStringLiteral("ZOrder")}, 2, Panel_Tools),
+            "RadioGroup_Repaint");
   GroupBox1 = Named(new QGroupBox(QStringLiteral("LAYER"), Panel_Tools), "GroupBox1");
   SpeedButton_Zero = Named(Speed_Button(0, GroupBox1), "SpeedButton_Zero");
   SpinEdit_Layer = Named(new TSpin_Edit(GroupBox1), "SpinEdit_Layer");
@@ -141,8 +141,8 @@ TForm_View_Pyramid::TForm_View_Pyramid(QWidget* parent)
 }
 
 std::array<QToolButton*, 10> TForm_View_Pyramid::Speed_Buttons() const {
-  return {SpeedButton_Zero, SpeedButton_One, SpeedButton_Two,   SpeedButton_Three,
-          SpeedButton_Four, SpeedButton_Five, SpeedButton_Six,  SpeedButton_Seven,
+  return {SpeedButton_Zero,  SpeedButton_One,  SpeedButton_Two, SpeedButton_Three,
+          SpeedButton_Four,  SpeedButton_Five, SpeedButton_Six, SpeedButton_Seven,
           SpeedButton_Eight, SpeedButton_Nine};
 }
 

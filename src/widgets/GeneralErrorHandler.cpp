@@ -24,8 +24,8 @@ QString With_Full_Stop(const QString& Text) {
 }
 
 void Show_Error_Box(QWidget* Owner, const QString& Text) {
-  QMessageBox box(QMessageBox::Critical, Application_Title, With_Full_Stop(Text),
-                  QMessageBox::Ok, Owner);
+  QMessageBox box(QMessageBox::Critical, Application_Title, With_Full_Stop(Text), QMessageBox::Ok,
+                  Owner);
   box.exec();
 }
 

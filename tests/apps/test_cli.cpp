@@ -1,7 +1,7 @@
 // orvane-cli run for real: its standard output, standard error, exit status
 // and the files it writes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +43,8 @@ protected:
 
   // Runs the program with Arguments, its address space limited to Memory_Limit
   // bytes when that is given; its two output streams go to files.
-  Cli_Result Run(const std::vector<std::string>& Arguments, rlim_t Memory_Limit = RLIM_INFINITY) const {
+  Cli_Result Run(const std::vector<std::string>& Arguments,
+                 rlim_t Memory_Limit = RLIM_INFINITY) const {
     const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
     std::vector<std::string> words = {ORVANE_CLI};
     words.insert(words.end(), Arguments.begin(), Arguments.end());
@@ -54,7 +55,8 @@ protected:
     if (pid == 0) {
       const rlimit limit{Memory_Limit, Memory_Limit};
       if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
-          dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+          dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
+          setrlimit(RLIMIT_AS, &limit) != 0)
         _exit(127);
       execv(ORVANE_CLI, argv.data());
       _exit(127);
@@ -75,12 +77,21 @@ std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std
 
 // The log of a successful conversion of a 2 x 2 layer file.
 std::vector<std::string> Converted_002(const std::string& Input, const std::string& Output) {
-  return {"Input  Filename ---------- " + Input, "Output Filename ---------- " + Output,
-                "Layer Number ------------- 1", "Cells on Side ------------ 2", "Cells in Layer ----------- 4",
-                "Cells In Pyramid --------- 5", "Layer_Start -------------- 1", "Layer_End ---------------- 4",
-                "Layer Memory Allocated (4 bytes).", "Pyramid Memory Allocated (5 bytes).",
-                "File Loaded (" + Input + ")", "Inserting Layer into Pyramid via ZOrder",
-                "Computing Intermediate Layers of Pyramid", "File Saved (" + Output + ")", "Conversion Complete"};
+  return {"Input  Filename ---------- " + Input,
+          "Output Filename ---------- " + Output,
+          "Layer Number ------------- 1",
+          "Cells on Side ------------ 2",
+          "Cells in Layer ----------- 4",
+          "Cells In Pyramid --------- 5",
+          "Layer_Start -------------- 1",
+          "Layer_End ---------------- 4",
+          "Layer Memory Allocated (4 bytes).",
+          "Pyramid Memory Allocated (5 bytes).",
+          "File Loaded (" + Input + ")",
+          "Inserting Layer into Pyramid via ZOrder",
+          "Computing Intermediate Layers of Pyramid",
+          "File Saved (" + Output + ")",
+          "Conversion Complete"};
 }
 
 TEST_F(Cli, ConvertPrintsTheLogAndWritesThePyramid) {
@@ -96,11 +107,12 @@ TEST_F(Cli, LoadPrintsTheLogOfTheLoading) {
   const std::string input = Write_File("small.pyr", "\x19\x0a\x14\x1e\x28");
   const Cli_Result result = Run({"load", input});
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Out, Lines({"Pyramid Memory Allocated (5 bytes).", "File Loaded (" + input + ")",
-                               "Input  Filename ---------- " + input, "Cells In Pyramid --------- 5",
-                               "Max Layer Number --------- 1", "Cells on Max Layer Side -- 2",
-                               "Cells in Max Layer ------- 4", "Max Layer_Start ---------- 1",
-                               "Max Layer_End ------------ 4", "Loading Complete"}));
+  EXPECT_EQ(result.Out,
+            Lines({"Pyramid Memory Allocated (5 bytes).", "File Loaded (" + input + ")",
+                   "Input  Filename ---------- " + input, "Cells In Pyramid --------- 5",
+                   "Max Layer Number --------- 1", "Cells on Max Layer Side -- 2",
+                   "Cells in Max Layer ------- 4", "Max Layer_Start ---------- 1",
+                   "Max Layer_End ------------ 4", "Loading Complete"}));
   EXPECT_EQ(result.Err, "");
 }
 
@@ -114,10 +126,13 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
     const char* command;
     std::string file, out, err;
   } cases[] = {
-      {"convert", bad_extension, Lines({"ERROR", "Invalid File Extension: .abc"}), "Invalid File Extension: .abc"},
-      {"load", bad_size, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}), "Invalid Pyramid File Size (2 bytes)"},
+      {"convert", bad_extension, Lines({"ERROR", "Invalid File Extension: .abc"}),
+       "Invalid File Extension: .abc"},
+      {"load", bad_size, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}),
+       "Invalid Pyramid File Size (2 bytes)"},
       {"load", missing, "", "File not found"},
-      {"convert", missing, Lines(Converted_002(missing, Path("missing.PYR")), 10), "File not found"},
+      {"convert", missing, Lines(Converted_002(missing, Path("missing.PYR")), 10),
+       "File not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.file);
@@ -138,7 +153,8 @@ TEST_F(Cli, AFailedAllocationLeavesOnlyTheReport) {
   const Cli_Result result = Run({"convert", input}, rlim_t{512} << 20);
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, Lines({"ERROR", "Could Not Allocate Layer #15 (1073741824 bytes"}));
-  EXPECT_EQ(result.Err, "orvane-cli: " + input + ": Could Not Allocate Layer #15 (1073741824 bytes\n");
+  EXPECT_EQ(result.Err,
+            "orvane-cli: " + input + ": Could Not Allocate Layer #15 (1073741824 bytes\n");
 }
 
 TEST_F(Cli, GoesOnAfterAFailedFile) {
@@ -148,7 +164,8 @@ TEST_F(Cli, GoesOnAfterAFailedFile) {
   const Cli_Result result = Run({"convert", first, bad, last});
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, Lines(Converted_002(first, Path("first.PYR"))) +
-                            Lines({"ERROR", "Invalid File Extension: .1k"}) + Lines(Converted_002(last, Path("last.PYR"))));
+                            Lines({"ERROR", "Invalid File Extension: .1k"}) +
+                            Lines(Converted_002(last, Path("last.PYR"))));
   EXPECT_EQ(result.Err, "orvane-cli: " + bad + ": Invalid File Extension: .1k\n");
   EXPECT_EQ(Read_Text(Path("first.PYR")), "\x19\x0a\x14\x1e\x28");
   EXPECT_EQ(Read_Text(Path("last.PYR")), "\x19\x28\x1e\x14\x0a");
@@ -158,7 +175,7 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
   const struct {
     std::vector<std::string> arguments;
     int status;
-    const char* out_starts, *err_starts;
+    const char *out_starts, *err_starts;
   } cases[] = {
       {{}, 2, "", "orvane-cli: missing command\nUsage: "},
       {{"compress", "a.256"}, 2, "", "orvane-cli: unknown command 'compress'\nUsage: "},

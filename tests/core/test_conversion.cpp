@@ -12,7 +12,8 @@ namespace {
 using Conversion = Commands_Test;
 using Lines = std::vector<std::string>;
 
-Lines Success_Log(const std::string& input, const std::string& output, const std::vector<std::int64_t>& values) {
+Lines Success_Log(const std::string& input, const std::string& output,
+                  const std::vector<std::int64_t>& values) {
   const std::string labels[] = {"Layer Number ------------- ", "Cells on Side ------------ ",
                                 "Cells in Layer ----------- ", "Cells In Pyramid --------- ",
                                 "Layer_Start -------------- ", "Layer_End ---------------- "};
@@ -88,8 +89,12 @@ TEST_F(Conversion, InvalidExtensionsAreReportedWithTheExtension) {
   std::filesystem::create_directory(Path("dotted.folder"));
   const struct {
     std::string name, extension;
-  } cases[] = {{"photo", ""},      {"dotted.folder/photo", ""}, {"photo.1k", ".1k"},
-               {"photo.PYR", ".PYR"}, {"photo.0256", ".0256"},    {"photo.", "."},
+  } cases[] = {{"photo", ""},
+               {"dotted.folder/photo", ""},
+               {"photo.1k", ".1k"},
+               {"photo.PYR", ".PYR"},
+               {"photo.0256", ".0256"},
+               {"photo.", "."},
                {"photo.256.txt", ".txt"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +131,8 @@ TEST_F(Conversion, AMissingLayerFileStopsAfterTheAllocationsWithTheStateHeld) {
   const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
   EXPECT_EQ(e.ErrorCode, 2);
   EXPECT_STREQ(e.what(), "File not found");
-  EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("missing.PYR"), {4, 16, 256, 341, 85, 340}), 10));
+  EXPECT_EQ(Commands.Log,
+            First(Success_Log(input, Path("missing.PYR"), {4, 16, 256, 341, 85, 340}), 10));
   EXPECT_EQ(Layer_Number, 4);
   EXPECT_EQ(Pyramid_FileName, Path("missing.PYR"));
   EXPECT_NE(Layer_Data, nullptr);
@@ -156,7 +162,9 @@ TEST_F(Conversion, AFailedReadIsLoggedAfterTheFileIsClosed) {
   const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
   EXPECT_EQ(e.ErrorCode, 100);
   EXPECT_STREQ(e.what(), "Read beyond end of file");
-  EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("short.PYR"), {12, 4096, 16777216, 22369621, 5592405, 22369620}), 11));
+  EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("short.PYR"),
+                                            {12, 4096, 16777216, 22369621, 5592405, 22369620}),
+                                11));
   EXPECT_FALSE(Commands.View_Visible);
 }
 

@@ -42,7 +42,8 @@ TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
   EXPECT_EQ(Commands.Log.back(), "File Saved (" + disk + "/photo.PYR)");
   EXPECT_FALSE(Commands.View_Visible);
   EXPECT_EQ(Read_File(disk + "/photo.PYR"), old_pyramid);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 2) << "a temporary file was left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 2)
+      << "a temporary file was left";
 }
 
 // Tests run as root, who may open anything: the check runs as nobody.
@@ -106,7 +107,8 @@ int With_Address_Space_Headroom(std::int64_t Headroom, const std::function<int()
 constexpr std::int64_t MiB = std::int64_t{1} << 20;
 
 TEST_F(Faults, FailedAllocationsAreReportedAndLeaveAnEmptyState) {
-  if (Address_Sanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than any lowered limit allows";
+  if (Address_Sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any lowered limit allows";
   const std::string pyramid_file = Path("huge.PYR");
   Make_Sparse_File(pyramid_file, 1431655765);
   const struct {
@@ -114,12 +116,16 @@ TEST_F(Faults, FailedAllocationsAreReportedAndLeaveAnEmptyState) {
     std::function<void(Recording_Commands&)> command;
     Lines log;
   } cases[] = {
-      {1280 * MiB, [&](Recording_Commands& c) { c.Generate_Pyramid(Path("huge.32K")); },
+      {1280 * MiB,
+       [&](Recording_Commands& c) { c.Generate_Pyramid(Path("huge.32K")); },
        {"ERROR", "Could Not Allocate Pyramid (1431655765 bytes)"}},
-      {256 * MiB, [&](Recording_Commands& c) { c.Generate_Pyramid(Path("huge.32K")); },
+      {256 * MiB,
+       [&](Recording_Commands& c) { c.Generate_Pyramid(Path("huge.32K")); },
        {"ERROR", "Could Not Allocate Layer #15 (1073741824 bytes"}},
-      {256 * MiB, [&](Recording_Commands& c) { c.Load_Pyramid(pyramid_file); },
-       {"ERROR", "Could Not Allocate Pyramid (1431655765 bytes)", "File Loaded (" + pyramid_file + ")"}},
+      {256 * MiB,
+       [&](Recording_Commands& c) { c.Load_Pyramid(pyramid_file); },
+       {"ERROR", "Could Not Allocate Pyramid (1431655765 bytes)",
+        "File Loaded (" + pyramid_file + ")"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(With_Address_Space_Headroom(c.headroom,
@@ -128,8 +134,11 @@ TEST_F(Faults, FailedAllocationsAreReportedAndLeaveAnEmptyState) {
                                             commands.Reset_Pyramid();
                                             c.command(commands);
                                             if (commands.Log != c.log) return 1;
-                                            if (Layer_Data || Pyramid_Data || Layer_Number != -1) return 2;
-                                            return commands.View_Visible || !commands.Status.empty() ? 3 : 0;
+                                            if (Layer_Data || Pyramid_Data || Layer_Number != -1)
+                                              return 2;
+                                            return commands.View_Visible || !commands.Status.empty()
+                                                       ? 3
+                                                       : 0;
                                           }),
               0)
         << c.log[1];
@@ -150,10 +159,11 @@ TEST_F(Faults, TheLargestLayerEndToEnd) {
   }
   Commands.Generate_Pyramid(input);
   ASSERT_EQ(Commands.Log.size(), 15u);
-  EXPECT_EQ(Lines(Commands.Log.begin() + 2, Commands.Log.begin() + 8),
-            (Lines{"Layer Number ------------- 15", "Cells on Side ------------ 32768",
-                   "Cells in Layer ----------- 1073741824", "Cells In Pyramid --------- 1431655765",
-                   "Layer_Start -------------- 357913941", "Layer_End ---------------- 1431655764"}));
+  EXPECT_EQ(
+      Lines(Commands.Log.begin() + 2, Commands.Log.begin() + 8),
+      (Lines{"Layer Number ------------- 15", "Cells on Side ------------ 32768",
+             "Cells in Layer ----------- 1073741824", "Cells In Pyramid --------- 1431655765",
+             "Layer_Start -------------- 357913941", "Layer_End ---------------- 1431655764"}));
   EXPECT_EQ(Pyramid_Data[1431655764], 255);
   EXPECT_EQ(Pyramid_Data[357913940], 64);
   EXPECT_EQ(Pyramid_Data[0], 0);
@@ -174,7 +184,8 @@ TEST_F(Faults, FilesAtAndBeyondTwoGiBAreNoPyramids) {
     const std::string name = Path("wide.PYR");
     Make_Sparse_File(name, size);
     Commands.Load_Pyramid(name);
-    EXPECT_EQ(Commands.Log, (Lines{"ERROR", "Invalid Pyramid File Size (" + std::to_string(size) + " bytes)"}));
+    EXPECT_EQ(Commands.Log,
+              (Lines{"ERROR", "Invalid Pyramid File Size (" + std::to_string(size) + " bytes)"}));
     Expect_Empty_State();
   }
 }

@@ -51,15 +51,16 @@ TEST(Layer_Geometry, ChildrenOfTheLastCellOfLayer14AreTheLastFourCells) {
 }
 
 TEST(Layer_From_Extension, RejectsEverythingOutsideTheTable) {
-  for (const char* extension : {".PYR", "256", "", ".1k", ".0256", ".256 ", " .256", ".32k", ".pyr", "."})
+  for (const char* extension :
+       {".PYR", "256", "", ".1k", ".0256", ".256 ", " .256", ".32k", ".pyr", "."})
     EXPECT_EQ(Layer_From_Extension(extension), -1) << '"' << extension << '"';
 }
 
 TEST(Layer_From_Size, WholePyramidsOnly) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {
-      {1, 0},          {5, 1},           {87381, 8},        {1431655765, 15}, {0, -1},
-      {-1, -1},        {2, -1},          {4, -1},           {6, -1},          {86, -1},
-      {87380, -1},     {87382, -1},      {1431655766, -1},  {2147483647, -1}, {-2147483647 - 1, -1}};
+      {1, 0},      {5, 1},      {87381, 8},       {1431655765, 15}, {0, -1},
+      {-1, -1},    {2, -1},     {4, -1},          {6, -1},          {86, -1},
+      {87380, -1}, {87382, -1}, {1431655766, -1}, {2147483647, -1}, {-2147483647 - 1, -1}};
   for (const auto& [size, layer] : cases) {
     Pyramid_Cells = size;
     EXPECT_EQ(Layer_From_Size(), layer) << size;
@@ -75,10 +76,19 @@ TEST(ZOrder, IndexExamples) {
   const struct {
     std::uint16_t x, y;
     std::uint32_t index;
-  } cases[] = {{0, 0, 0},      {1, 0, 1},         {0, 1, 2},          {1, 1, 3},
-               {2, 0, 4},      {0, 2, 8},         {3, 3, 15},         {5, 3, 27},
-               {255, 255, 65535}, {32767, 32767, 1073741823}, {65535, 0, 1431655765},
-               {0, 32768, 0x80000000u}, {65535, 65535, 0xFFFFFFFFu}};
+  } cases[] = {{0, 0, 0},
+               {1, 0, 1},
+               {0, 1, 2},
+               {1, 1, 3},
+               {2, 0, 4},
+               {0, 2, 8},
+               {3, 3, 15},
+               {5, 3, 27},
+               {255, 255, 65535},
+               {32767, 32767, 1073741823},
+               {65535, 0, 1431655765},
+               {0, 32768, 0x80000000u},
+               {65535, 65535, 0xFFFFFFFFu}};
   for (const auto& c : cases) EXPECT_EQ(ZOrder_Index(c.x, c.y), c.index) << c.x << ',' << c.y;
 }
 
@@ -86,8 +96,8 @@ TEST(ZOrder, CellExamples) {
   const struct {
     std::uint32_t index;
     std::uint16_t x, y;
-  } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {6, 2, 1}, {10, 0, 3}, {15, 3, 3}, {27, 5, 3},
-               {0xFFFFFFFFu, 65535, 65535}};
+  } cases[] = {{0, 0, 0},  {1, 1, 0},  {2, 0, 1},  {6, 2, 1},
+               {10, 0, 3}, {15, 3, 3}, {27, 5, 3}, {0xFFFFFFFFu, 65535, 65535}};
   for (const auto& c : cases) {
     std::uint16_t x = 7, y = 7;
     ZOrder_Cell(c.index, x, y);

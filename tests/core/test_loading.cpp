@@ -29,13 +29,14 @@ TEST_F(Loading, WholePyramidsOfAnyExtensionAreAcceptedWithTheirStatistics) {
     const std::string file = Write_File(c.name, bytes);
     Commands.Load_Pyramid(file);
     const std::string n = std::to_string(c.size);
-    EXPECT_EQ(Commands.Log, (Lines{"Pyramid Memory Allocated (" + n + " bytes).", "File Loaded (" + file + ")",
-                                   "Input  Filename ---------- " + file, "Cells In Pyramid --------- " + n,
-                                   "Max Layer Number --------- " + c.values[0],
-                                   "Cells on Max Layer Side -- " + c.values[1],
-                                   "Cells in Max Layer ------- " + c.values[2],
-                                   "Max Layer_Start ---------- " + c.values[3],
-                                   "Max Layer_End ------------ " + c.values[4], "Loading Complete"}));
+    EXPECT_EQ(Commands.Log,
+              (Lines{"Pyramid Memory Allocated (" + n + " bytes).", "File Loaded (" + file + ")",
+                     "Input  Filename ---------- " + file, "Cells In Pyramid --------- " + n,
+                     "Max Layer Number --------- " + c.values[0],
+                     "Cells on Max Layer Side -- " + c.values[1],
+                     "Cells in Max Layer ------- " + c.values[2],
+                     "Max Layer_Start ---------- " + c.values[3],
+                     "Max Layer_End ------------ " + c.values[4], "Loading Complete"}));
     EXPECT_EQ(Layer_Number, std::stoi(c.values[0]));
     EXPECT_EQ(Layer_Side, std::stoi(c.values[1]));
     EXPECT_EQ(Layer_Cells, std::stoi(c.values[2]));
@@ -52,7 +53,8 @@ TEST_F(Loading, SizesThatAreNoWholePyramidAreReportedWithTheSize) {
   for (const std::int32_t size : {0, 2, 4, 6, 22, 87380, 87382}) {
     SCOPED_TRACE(size);
     Commands.Load_Pyramid(Write_File("odd.PYR", std::vector<TCell>(size, 1)));
-    EXPECT_EQ(Commands.Log, (Lines{"ERROR", "Invalid Pyramid File Size (" + std::to_string(size) + " bytes)"}));
+    EXPECT_EQ(Commands.Log,
+              (Lines{"ERROR", "Invalid Pyramid File Size (" + std::to_string(size) + " bytes)"}));
     Expect_Empty_State();
   }
 }
@@ -85,7 +87,8 @@ TEST_F(Loading, AShortReadKeepsTheBufferAndLogsTheClose) {
   std::filesystem::create_symlink(short_file, file);
   const EInOutError e = Raised_Io_Error([&] { Commands.Load_Pyramid(file); });
   EXPECT_STREQ(e.what(), "Read beyond end of file");
-  EXPECT_EQ(Commands.Log, (Lines{"Pyramid Memory Allocated (4096 bytes).", "File Loaded (" + file + ")"}));
+  EXPECT_EQ(Commands.Log,
+            (Lines{"Pyramid Memory Allocated (4096 bytes).", "File Loaded (" + file + ")"}));
   EXPECT_EQ(Pyramid_Cells, 4096);
   EXPECT_NE(Pyramid_Data, nullptr);
   EXPECT_EQ(Layer_Number, -1);

@@ -16,11 +16,16 @@ TEST(File_Layer, ErrorCodesAndTexts) {
   const struct {
     int errno_value, code;
     const char* text;
-  } cases[] = {{ENOENT, 2, "File not found"},        {ENOTDIR, 3, "Invalid filename"},
-               {ENAMETOOLONG, 3, "Invalid filename"}, {EMFILE, 4, "Too many open files"},
-               {ENFILE, 4, "Too many open files"},    {EACCES, 5, "File access denied"},
-               {EPERM, 5, "File access denied"},      {EROFS, 5, "File access denied"},
-               {ENOSPC, 101, "Disk full"},            {EDQUOT, 101, "Disk full"},
+  } cases[] = {{ENOENT, 2, "File not found"},
+               {ENOTDIR, 3, "Invalid filename"},
+               {ENAMETOOLONG, 3, "Invalid filename"},
+               {EMFILE, 4, "Too many open files"},
+               {ENFILE, 4, "Too many open files"},
+               {EACCES, 5, "File access denied"},
+               {EPERM, 5, "File access denied"},
+               {EROFS, 5, "File access denied"},
+               {ENOSPC, 101, "Disk full"},
+               {EDQUOT, 101, "Disk full"},
                {EIO, 1005, "I/O error 1005"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Io_Code_From_Errno(c.errno_value), c.code) << std::strerror(c.errno_value);
@@ -86,9 +91,9 @@ TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {
 TEST(File_Names, ExtensionsAndThePyramidName) {
   const struct {
     const char *name, *extension, *pyramid;
-  } cases[] = {{"/a/FACE.256", ".256", "/a/FACE.PYR"},    {"/a/face.1k", ".1k", "/a/face.PYR"},
-               {"/a.b/FACE", "", "/a.b/FACE.PYR"},       {"FACE", "", "FACE.PYR"},
-               {"/a/x.tar.4K", ".4K", "/a/x.tar.PYR"},   {"/a/x.", ".", "/a/x.PYR"},
+  } cases[] = {{"/a/FACE.256", ".256", "/a/FACE.PYR"}, {"/a/face.1k", ".1k", "/a/face.PYR"},
+               {"/a.b/FACE", "", "/a.b/FACE.PYR"},     {"FACE", "", "FACE.PYR"},
+               {"/a/x.tar.4K", ".4K", "/a/x.tar.PYR"}, {"/a/x.", ".", "/a/x.PYR"},
                {"/a/.256", ".256", "/a/.PYR"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Extract_File_Ext(c.name), c.extension) << c.name;
@@ -100,11 +105,10 @@ TEST(Range_Check, NarrowingOutsideTheTargetRaises) {
   EXPECT_EQ(Range_Checked<std::uint16_t>(65535), 65535);
   EXPECT_EQ(Range_Checked<TCell>(0u), 0);
   EXPECT_EQ(Checked_Index(2147483646), 2147483646);
-  const std::function<void()> faults[] = {[] { Range_Checked<std::uint16_t>(65536); },
-                                          [] { Range_Checked<std::uint16_t>(-1); },
-                                          [] { Range_Checked<TCell>(256); },
-                                          [] { Checked_Index(2147483647); },
-                                          [] { Checked_Index(-1); }};
+  const std::function<void()> faults[] = {
+      [] { Range_Checked<std::uint16_t>(65536); }, [] { Range_Checked<std::uint16_t>(-1); },
+      [] { Range_Checked<TCell>(256); }, [] { Checked_Index(2147483647); },
+      [] { Checked_Index(-1); }};
   for (const auto& fault : faults) {
     try {
       fault();

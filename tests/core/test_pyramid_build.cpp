@@ -18,7 +18,8 @@ std::vector<TCell> Reference_Pyramid(const std::vector<TCell>& layer, std::int32
     for (std::uint32_t x = 0; x < std::uint32_t(g.Side); ++x)
       pyramid[g.Start + ZOrder_Index(std::uint16_t(x), std::uint16_t(y))] = layer[y * g.Side + x];
   for (std::int64_t n = std::int64_t{g.Start} - 1; n >= 0; --n) {
-    const unsigned sum = pyramid[4 * n + 1] + pyramid[4 * n + 2] + pyramid[4 * n + 3] + pyramid[4 * n + 4] + 2;
+    const unsigned sum =
+        pyramid[4 * n + 1] + pyramid[4 * n + 2] + pyramid[4 * n + 3] + pyramid[4 * n + 4] + 2;
     pyramid[n] = TCell(sum / 4);
   }
   return pyramid;
@@ -82,16 +83,17 @@ TEST(Pyramid_Build, WorkedExamples) {
   EXPECT_EQ(Fast_Pyramid({10, 20, 30, 40}, 1), (std::vector<TCell>{25, 10, 20, 30, 40}));
   std::vector<TCell> ramp(16);
   for (int i = 0; i < 16; ++i) ramp[i] = TCell(i);
-  EXPECT_EQ(Fast_Pyramid(ramp, 2),
-            (std::vector<TCell>{8, 3, 5, 11, 13, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15}));
+  EXPECT_EQ(Fast_Pyramid(ramp, 2), (std::vector<TCell>{8, 3, 5, 11, 13, 0,  1,  4,  5,  2, 3,
+                                                       6, 7, 8, 9,  12, 13, 10, 11, 14, 15}));
   EXPECT_EQ(Fast_Pyramid({200}, 0), (std::vector<TCell>{200}));
 }
 
 TEST(Pyramid_Build, RoundsTheMeanOfFourChildren) {
   const struct {
     TCell a, b, c, d, mean;
-  } cases[] = {{0, 0, 0, 1, 0},       {0, 0, 1, 1, 1},       {0, 0, 0, 2, 1},     {1, 1, 1, 0, 1},
-               {254, 255, 255, 255, 255}, {255, 255, 255, 255, 255}, {0, 1, 1, 1, 1}, {0, 0, 2, 3, 1}};
+  } cases[] = {
+      {0, 0, 0, 1, 0},           {0, 0, 1, 1, 1},           {0, 0, 0, 2, 1}, {1, 1, 1, 0, 1},
+      {254, 255, 255, 255, 255}, {255, 255, 255, 255, 255}, {0, 1, 1, 1, 1}, {0, 0, 2, 3, 1}};
   for (const auto& c : cases) {
     // A 2 x 2 layer: the four children in Z-order are the layer's four cells.
     EXPECT_EQ(Fast_Pyramid({c.a, c.b, c.c, c.d}, 1)[0], c.mean)

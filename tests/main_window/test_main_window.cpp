@@ -119,7 +119,8 @@ TEST_F(Main_Window, ExitAndTheCloseBoxEndTheProgramWithoutAQuestion) {
     Form->show();
     bool asked = false;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { asked |= QApplication::activeModalWidget() != nullptr; });
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { asked |= QApplication::activeModalWidget() != nullptr; });
     watch.start(1);
     QTimer::singleShot(20, [&, close = close] { close(*Form); });
     QTimer hang;

@@ -98,11 +98,15 @@ TEST_F(Main_Window, CancellingEitherDialogChangesNothing) {
 
 TEST(Full_Stop, AppendedWhenTheLastCharacterSortsAfterTheFullStop) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Disk full", "Disk full."},          {"I/O error 1005", "I/O error 1005."},
+      {"Disk full", "Disk full."},
+      {"I/O error 1005", "I/O error 1005."},
       {"Range check error", "Range check error."},
-      {"Ends.", "Ends."},                   {"Ends!", "Ends!"},
-      {"(bytes)", "(bytes)"},               {"a/", "a/."},
-      {"", ""},                             {"-", "-"},
+      {"Ends.", "Ends."},
+      {"Ends!", "Ends!"},
+      {"(bytes)", "(bytes)"},
+      {"a/", "a/."},
+      {"", ""},
+      {"-", "-"},
       {"\xc3\xa9", "\xc3\xa9."},
   };
   for (const auto& [text, shown] : cases)

@@ -21,7 +21,8 @@ QStringList Shown_Filters(QFileDialog& Dialog) {
 TEST_F(Main_Window, FiltersShowTheirNamesInOrderTheFirstSelected) {
   const std::pair<QFileDialog*, QStringList> dialogs[] = {
       {Form->OpenDialogLayer1,
-       {"256x256", "128x128", "64x64", "32x32", "16x16", "8x8", "4x4", "2x2", "1x1", "All Files (*.*)"}},
+       {"256x256", "128x128", "64x64", "32x32", "16x16", "8x8", "4x4", "2x2", "1x1",
+        "All Files (*.*)"}},
       {Form->OpenDialogPyramid1, {"Pyramid Files (*.pyr)", "All Files (*.*)"}},
   };
   for (const auto& [dialog, names] : dialogs) {
@@ -44,7 +45,8 @@ QStringList Listed(QFileDialog& Dialog, const std::filesystem::path& Folder, int
   Dialog.show();
   const QModelIndex root = view->rootIndex();
   // The model reads the folder in the background; then the filter hides rows.
-  (void)QTest::qWaitFor([&] { return model->rowCount(model->index(QString::fromStdString(Folder.string()))) > 0; });
+  (void)QTest::qWaitFor(
+      [&] { return model->rowCount(model->index(QString::fromStdString(Folder.string()))) > 0; });
   QTest::qWait(50);
   QStringList names;
   for (int row = 0; row < view->model()->rowCount(root); ++row)

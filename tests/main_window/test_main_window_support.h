@@ -24,7 +24,9 @@
 #include "LogMemo.h"
 
 // Readable failure messages for QString and QStringList values.
-inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
 
 namespace main_window_test {
 

@@ -31,7 +31,8 @@ TEST_F(Main_Window_On_Screen, ClientAreaBelowTheMenuBarIsPanelLogAndStatusBar) {
   EXPECT_EQ(Band(Form->Panel1), std::make_pair(menu, 41));
   EXPECT_EQ(Band(Form->Memo_Status), std::make_pair(menu + 41, 239));
   EXPECT_EQ(Band(Form->StatusBar1), std::make_pair(menu + 280, 28));
-  for (QWidget* band : {Form->Panel1, static_cast<QWidget*>(Form->Memo_Status), static_cast<QWidget*>(Form->StatusBar1)})
+  for (QWidget* band : {Form->Panel1, static_cast<QWidget*>(Form->Memo_Status),
+                        static_cast<QWidget*>(Form->StatusBar1)})
     EXPECT_EQ(band->width(), 494) << band->objectName().toStdString();
 }
 
@@ -48,7 +49,8 @@ TEST_F(Main_Window_On_Screen, ResizingResizesOnlyTheLog) {
   for (QSize size : {QSize(800, 600), QSize(600, 420), QSize(494, 308 + menu)}) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     Form->resize(size);
-    (void)QTest::qWaitFor([&] { return Form->size() == size && Form->StatusBar1->width() == size.width(); });
+    (void)QTest::qWaitFor(
+        [&] { return Form->size() == size && Form->StatusBar1->width() == size.width(); });
     const int client = size.height() - Form->menuBar()->height();
     EXPECT_EQ(Form->Panel1->height(), 41);
     EXPECT_EQ(Form->StatusBar1->height(), 28);
@@ -77,9 +79,9 @@ TEST_F(Main_Window_On_Screen, LogFontIsFixedPitchSoLabelsLineUp) {
   EXPECT_NEAR(info.pixelSize(), 11, 1);
   const QFontMetrics metrics(font);
   const int width = metrics.horizontalAdvance("Input  Filename ---------- ");
-  for (const char* label : {"Cells In Pyramid --------- ", "Max Layer_End ------------ ",
-                            "Cells on Max Layer Side -- ", "WWWWWWWWWWWWWWWWWWWWWWWWWWW",
-                            "iiiiiiiiiiiiiiiiiiiiiiiiiii"})
+  for (const char* label :
+       {"Cells In Pyramid --------- ", "Max Layer_End ------------ ", "Cells on Max Layer Side -- ",
+        "WWWWWWWWWWWWWWWWWWWWWWWWWWW", "iiiiiiiiiiiiiiiiiiiiiiiiiii"})
     EXPECT_EQ(metrics.horizontalAdvance(label), width) << label;
 }
 

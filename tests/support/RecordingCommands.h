@@ -62,7 +62,8 @@ protected:
 
   std::string Write_File(const std::string& Name, const std::vector<TCell>& Bytes) const {
     const std::string path = Path(Name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
     return path;
   }
 

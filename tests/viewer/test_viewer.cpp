@@ -19,8 +19,9 @@ constexpr int ZOrder = 1;
 class Refresh_Recorder {
 public:
   explicit Refresh_Recorder(TImage_Control* Image)
-      : Connection(QObject::connect(Image, &TImage_Control::Refreshed,
-                                    [this, Image] { Pictures.push_back(Image->Picture().copy()); })) {}
+      : Connection(QObject::connect(Image, &TImage_Control::Refreshed, [this, Image] {
+          Pictures.push_back(Image->Picture().copy());
+        })) {}
   ~Refresh_Recorder() { QObject::disconnect(Connection); }
   Refresh_Recorder(const Refresh_Recorder&) = delete;
   Refresh_Recorder& operator=(const Refresh_Recorder&) = delete;
@@ -42,7 +43,8 @@ TEST_F(Viewer_Painting, EveryLayerInBothOrdersIsThePyramidsPicture) {
   Show_Viewer();
   for (const int order : {Raster, ZOrder})
     for (std::int32_t L = 0; L <= 8; ++L) {
-      SCOPED_TRACE(testing::Message() << "layer " << L << (order == Raster ? " raster" : " z-order"));
+      SCOPED_TRACE(testing::Message()
+                   << "layer " << L << (order == Raster ? " raster" : " z-order"));
       Viewer->SpinEdit_Layer->Set_Value(L == 0 ? 1 : 0);
       Blacken_Picture();
       Viewer->RadioGroup_Repaint->Set_Item_Index(order);
@@ -62,7 +64,8 @@ TEST_F(Viewer_Painting, ForcedRefreshesComeWhereEachOrderPutsThem) {
   Show_Viewer();
   for (const int order : {Raster, ZOrder})
     for (const std::int32_t L : {0, 1, 2, 3, 5, 8}) {
-      SCOPED_TRACE(testing::Message() << "layer " << L << (order == Raster ? " raster" : " z-order"));
+      SCOPED_TRACE(testing::Message()
+                   << "layer " << L << (order == Raster ? " raster" : " z-order"));
       Viewer->RadioGroup_Repaint->Set_Item_Index(order);
       Viewer->SpinEdit_Layer->Set_Value(L);
       Blacken_Picture();
@@ -74,8 +77,9 @@ TEST_F(Viewer_Painting, ForcedRefreshesComeWhereEachOrderPutsThem) {
       for (std::int32_t r = 0; r < side; ++r)
         for (std::int32_t y = 0; y < side; ++y)
           for (std::int32_t x = 0; x < side; ++x) {
-            const bool due = order == Raster ? y <= r
-                                             : Test_Morton(x, y) <= static_cast<std::uint32_t>(r * side);
+            const bool due = order == Raster
+                                 ? y <= r
+                                 : Test_Morton(x, y) <= static_cast<std::uint32_t>(r * side);
             ASSERT_EQ(Cell_Painted(recorder.Pictures[r], L, x, y), due)
                 << "refresh " << r << " cell " << x << ", " << y;
           }
@@ -112,11 +116,11 @@ TEST_F(Viewer_States, SpeedButtonsFollowTheFinestLayer) {
     SCOPED_TRACE(finest);
     Hold_Pyramid(finest, Pattern);
     Show_Viewer();
-    const QToolButton* buttons[] = {
-        Viewer->SpeedButton_Zero, Viewer->SpeedButton_One,   Viewer->SpeedButton_Two,
-        Viewer->SpeedButton_Three, Viewer->SpeedButton_Four, Viewer->SpeedButton_Five,
-        Viewer->SpeedButton_Six,  Viewer->SpeedButton_Seven, Viewer->SpeedButton_Eight,
-        Viewer->SpeedButton_Nine};
+    const QToolButton* buttons[] = {Viewer->SpeedButton_Zero,  Viewer->SpeedButton_One,
+                                    Viewer->SpeedButton_Two,   Viewer->SpeedButton_Three,
+                                    Viewer->SpeedButton_Four,  Viewer->SpeedButton_Five,
+                                    Viewer->SpeedButton_Six,   Viewer->SpeedButton_Seven,
+                                    Viewer->SpeedButton_Eight, Viewer->SpeedButton_Nine};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(buttons[i]->isEnabled(), i <= finest) << "button " << i;
     EXPECT_EQ(Viewer->SpinEdit_Layer->Maximum(), finest);
     EXPECT_TRUE(Viewer->BitBtn_Copy->isEnabled());
@@ -230,7 +234,7 @@ TEST(Spin_Edit, BoundsOnlyWhenMinimumAndMaximumDiffer) {
   struct Case {
     int Minimum, Maximum, Set, Shown;
   };
-  const Case cases[] = {{0, 8, 12, 8}, {0, 8, -3, 0}, {0, 8, 5, 5},
+  const Case cases[] = {{0, 8, 12, 8},  {0, 8, -3, 0},  {0, 8, 5, 5},
                         {0, 0, 12, 12}, {0, 0, -3, -3}, {4, 4, 0, 0}};
   for (const Case& c : cases) {
     TSpin_Edit spin;
@@ -323,10 +327,12 @@ TEST_F(Viewer_Design, TabOrderSkipsTheSpeedButtons) {
   std::vector<const QWidget*> order;
   for (QWidget* at = Viewer->BitBtn_Close; order.size() < 6; at = at->nextInFocusChain())
     if ((at->focusPolicy() & Qt::TabFocus) != 0 && at->focusProxy() == nullptr) order.push_back(at);
-  const std::vector<const QWidget*> expected = {
-      Viewer->BitBtn_Close,   Viewer->BitBtn_Copy,
-      Viewer->BitBtn_Analyze, Viewer->SpinEdit_Layer,
-      Viewer->RadioGroup_Repaint->Item(0), Viewer->RadioGroup_Repaint->Item(1)};
+  const std::vector<const QWidget*> expected = {Viewer->BitBtn_Close,
+                                                Viewer->BitBtn_Copy,
+                                                Viewer->BitBtn_Analyze,
+                                                Viewer->SpinEdit_Layer,
+                                                Viewer->RadioGroup_Repaint->Item(0),
+                                                Viewer->RadioGroup_Repaint->Item(1)};
   EXPECT_EQ(order, expected);
   for (QToolButton* button : Viewer->findChildren<QToolButton*>())
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
@@ -340,7 +346,8 @@ TEST_F(Viewer_Design, ShowingSizesThePictureTo256Square) {
 }
 
 TEST_F(Viewer_Design, GlyphsHaveAGreyedDisabledImage) {
-  for (const QPushButton* button : {Viewer->BitBtn_Close, Viewer->BitBtn_Copy, Viewer->BitBtn_Analyze}) {
+  for (const QPushButton* button :
+       {Viewer->BitBtn_Close, Viewer->BitBtn_Copy, Viewer->BitBtn_Analyze}) {
     SCOPED_TRACE(button->objectName().toStdString());
     const QImage normal = button->icon().pixmap(16, 16, QIcon::Normal).toImage();
     const QImage greyed = button->icon().pixmap(16, 16, QIcon::Disabled).toImage();

@@ -71,10 +71,12 @@ TEST_F(Viewer_On_Screen, EachForcedRefreshPutsEveryFillOnTheScreen) {
     Viewer->RadioGroup_Repaint->Set_Item_Index(order);
     std::vector<QImage> screens;
     std::vector<QImage> pictures;
-    const auto connection = QObject::connect(Viewer->Image_Pyramid, &TImage_Control::Refreshed, [&] {
-      screens.push_back(On_Screen());
-      pictures.push_back(Viewer->Image_Pyramid->Picture().convertToFormat(QImage::Format_RGB32));
-    });
+    const auto connection =
+        QObject::connect(Viewer->Image_Pyramid, &TImage_Control::Refreshed, [&] {
+          screens.push_back(On_Screen());
+          pictures.push_back(
+              Viewer->Image_Pyramid->Picture().convertToFormat(QImage::Format_RGB32));
+        });
     Viewer->SpinEdit_Layer->Set_Value(3);
     QObject::disconnect(connection);
     ASSERT_EQ(screens.size(), 8u);
@@ -90,8 +92,7 @@ TEST_F(Viewer_On_Screen, AnotherProgramPastesThePictureShown) {
   Viewer->SpeedButton_Five->click();
   Viewer->BitBtn_Copy->click();
 
-  const QByteArray targets =
-      Output_Of("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+  const QByteArray targets = Output_Of("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"});
   EXPECT_TRUE(targets.contains("image/png"));
   EXPECT_FALSE(targets.contains("UTF8_STRING")) << targets.toStdString();
 

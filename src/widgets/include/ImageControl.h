@@ -20,7 +20,7 @@ public:
   // Paints the control now, synchronously (nothing visible while hidden).
   void Refresh();
 
- signals:
+signals:
   // After each forced refresh: lets a caller see the picture at that moment.
   void Refreshed();
 

@@ -24,7 +24,7 @@ public:
 
   void stepBy(int Steps) override;
 
- signals:
+signals:
   void Changed();
 
 protected:
