@@ -1,5 +1,7 @@
 // Conversion and loading end to end, file in, file out, each run interleaved
-// with its I/O floor; the counters carry the medians and their ratio.
+// with its I/O floor, done by the same workers, and with the single-thread
+// floor (one worker, as on a one-core machine); the counters carry the
+// medians and their ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -9,51 +11,54 @@
 #include <utility>
 #include <vector>
 
+#include "BenchCommands.h"
 #include "BenchFiles.h"
 #include "BenchTiming.h"
 #include "DefinePyramidUnit.h"
 #include "FileNames.h"
-#include "GeneratePyramidCommands.h"
 #include "IoFloor.h"
+#include "Workers.h"
 
 namespace {
 
-class TBench_Commands : public TPyramid_Commands {
-public:
-  using TPyramid_Commands::Free_Pyramid;
-  using TPyramid_Commands::Generate_Pyramid;
-  using TPyramid_Commands::Load_Pyramid;
-  bool Succeeded() const { return View_Visible; }
-
-protected:
-  void Add_Log_Line(const std::string&) override {}
-  void Clear_Log() override {}
-  void Set_Status_Text(const std::string&) override {}
-  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
-
-private:
-  bool View_Visible = false;
+struct TRound_Times {
+  double Floor_One_Worker;
+  double Floor;
+  double Run;
 };
+using TTimes = std::optional<TRound_Times>;
 
-// One warm-up round, then one timed round per iteration: the floor first, then
-// the command. Round returns the two times, or nothing when the command failed.
+// One warm-up round, then one timed round per iteration: the single-thread
+// floor, the floor, then the command. Round returns the three times, or
+// nothing when the command failed.
 template <typename Round>
 void Interleaved(benchmark::State& state, Round round) {
   if (!round()) return state.SkipWithError("the command failed");
-  std::vector<double> runs, floors;
+  std::vector<double> runs, floors, floors_one;
   for (auto _ : state) {
-    const auto times = round();
+    const TTimes times = round();
     if (!times) return state.SkipWithError("the command failed");
-    floors.push_back(times->first);
-    runs.push_back(times->second);
-    state.SetIterationTime(times->second);
+    floors_one.push_back(times->Floor_One_Worker);
+    floors.push_back(times->Floor);
+    runs.push_back(times->Run);
+    state.SetIterationTime(times->Run);
   }
   state.counters["median_ms"] = Median(runs) * 1e3;
   state.counters["floor_ms"] = Median(floors) * 1e3;
   state.counters["ratio"] = Median(runs) / Median(floors);
+  state.counters["floor_1w_ms"] = Median(floors_one) * 1e3;
+  state.counters["ratio_1w"] = Median(runs) / Median(floors_one);
 }
 
-using TTimes = std::optional<std::pair<double, double>>;
+// The floor timed with Workers workers (0: the default), its buffers released afterwards.
+template <typename Floor>
+double Floor_Seconds(int Workers, Floor floor) {
+  Set_Worker_Count(Workers);
+  TFloor_Buffers held;  // released after the timing, as the command's buffers are
+  const double seconds = Seconds_Of([&] { floor(held); });
+  Set_Worker_Count(0);
+  return seconds;
+}
 
 void Conversion(benchmark::State& state, std::int32_t L) {
   if (const std::string why = Missing_Room_For(L); !why.empty())
@@ -66,15 +71,14 @@ void Conversion(benchmark::State& state, std::int32_t L) {
     // Both write to names that do not exist yet, as the floor is defined.
     std::remove(pyramid.c_str());
     std::remove(floor_file.c_str());
-    double floor = 0;
-    {
-      TFloor_Buffers held;  // released after the timing, as the command's buffers are
-      floor = Seconds_Of([&] { Conversion_Floor(layer, L, floor_file, held); });
-    }
+    const auto floor = [&](TFloor_Buffers& held) { Conversion_Floor(layer, L, floor_file, held); };
+    const double floor_one = Floor_Seconds(1, floor);
+    std::remove(floor_file.c_str());
+    const double floor_all = Floor_Seconds(0, floor);
     const double run = Seconds_Of([&] { commands.Generate_Pyramid(layer); });
     if (!commands.Succeeded()) return std::nullopt;
     commands.Free_Pyramid();
-    return std::pair{floor, run};
+    return TRound_Times{floor_one, floor_all, run};
   });
 }
 
@@ -86,15 +90,13 @@ void Loading(benchmark::State& state, std::int32_t L) {
   commands.Generate_Pyramid(Synthetic_Layer_File(L));
   commands.Free_Pyramid();
   Interleaved(state, [&]() -> TTimes {
-    double floor = 0;
-    {
-      TFloor_Buffers held;
-      floor = Seconds_Of([&] { Loading_Floor(pyramid, held); });
-    }
+    const auto floor = [&](TFloor_Buffers& held) { Loading_Floor(pyramid, held); };
+    const double floor_one = Floor_Seconds(1, floor);
+    const double floor_all = Floor_Seconds(0, floor);
     const double run = Seconds_Of([&] { commands.Load_Pyramid(pyramid); });
     if (!commands.Succeeded()) return std::nullopt;
     commands.Free_Pyramid();
-    return std::pair{floor, run};
+    return TRound_Times{floor_one, floor_all, run};
   });
 }
 
