@@ -3,12 +3,14 @@
 // a full disk, a file system that cannot reserve room, and threads that
 // cannot start.
 #include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "FileLayer.h"
@@ -34,9 +36,12 @@ protected:
   }
 
   static std::vector<TCell> Random_Bytes(std::int64_t Count, unsigned Seed) {
-    std::mt19937 random(Seed);
+    std::mt19937_64 random(Seed);
     std::vector<TCell> bytes(static_cast<std::size_t>(Count));
-    for (auto& b : bytes) b = static_cast<TCell>(random());
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, bytes.size() - i));
+    }
     return bytes;
   }
 
@@ -177,34 +182,25 @@ TEST_F(Parallel_Io, AFileSystemThatCannotReserveRoomGetsAPlainWrite) {
   EXPECT_TRUE(Read_File(disk + "/p.PYR") == bytes);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Address_Sanitizer = true;
-#else
-constexpr bool Address_Sanitizer = false;
-#endif
-
 TEST_F(Parallel_Io, WorkersThatCannotStartLeaveTheirPartToTheCaller) {
-  if (Address_Sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any lowered limit allows";
   const std::string layer = Write_File("layer.4K", Random_Bytes(16 * MiB, 10));
   Set_Worker_Count(1);
   Commands.Generate_Pyramid(layer);
   const std::vector<TCell> expected = Read_File(Path("layer.PYR"));
   Commands.Free_Pyramid();
   std::filesystem::remove(Path("layer.PYR"));
-  // Every thread asks for a stack larger than all the room left, which still
-  // holds both buffers and a window of the output.
   const int status = Run_In_Child([&] {
+    // Every new thread asks for a stack larger than the address space.
     pthread_attr_t huge_stacks;
     pthread_attr_init(&huge_stacks);
-    if (pthread_attr_setstacksize(&huge_stacks, 512 * MiB) != 0 ||
+    if (pthread_attr_setstacksize(&huge_stacks, std::size_t{200} << 40) != 0 ||
         pthread_setattr_default_np(&huge_stacks) != 0)
       return 96;
-    std::int64_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + 64 * MiB);
-    const rlimit lowered{limit, limit};
-    if (setrlimit(RLIMIT_AS, &lowered) != 0) return 97;
+    try {
+      std::thread([] {}).join();
+      return 95;
+    } catch (const std::system_error&) {
+    }
     Set_Worker_Count(16);
     Recording_Commands commands;
     commands.Reset_Pyramid();
