@@ -193,7 +193,7 @@ void TSave_File::Write(const void* Buffer, std::int64_t Count) {
     reserved = fallocate(Fd, 0, offset, Count) == 0;
     if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) Raise_Errno();
   }
-  if (reserved && Workers_For(Count) > 1 && Write_Through_Mappings(Fd, bytes, offset, Count)) {
+  if (reserved && Write_Through_Mappings(Fd, bytes, offset, Count)) {
     if (lseek(Fd, offset + Count, SEEK_SET) < 0) Raise_Errno();
     return;
   }

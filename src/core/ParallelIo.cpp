@@ -24,6 +24,11 @@ constexpr std::int64_t Huge_Page = std::int64_t{2} << 20;
 // file pages count as the process's memory while they are mapped.
 constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
 
+// A mapping costs about twice the work of a plain write, as the file's cache
+// is zeroed before the copy: measured here, it pays once four workers share
+// it, and two on two busy cores are slower than one plain write.
+constexpr int Min_Mapping_Workers = 4;
+
 // The code of the first failing slice, or 0.
 int First_Failure(const std::vector<int>& Codes) {
   for (const int code : Codes)
@@ -86,6 +91,7 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
 
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
   const int workers = Workers_For(Count);
+  if (workers < Min_Mapping_Workers) return false;
   const std::int64_t window =
       std::max(Mapped_Budget / workers / Huge_Page, std::int64_t{1}) * Huge_Page;
   std::atomic<bool> mapped{true};
