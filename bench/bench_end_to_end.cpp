@@ -5,15 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "BenchCommands.h"
 #include "BenchFiles.h"
 #include "BenchTiming.h"
+#include "ConversionRounds.h"
 #include "DefinePyramidUnit.h"
 #include "FileNames.h"
 #include "IoFloor.h"
@@ -50,36 +49,30 @@ void Interleaved(benchmark::State& state, Round round) {
   state.counters["ratio_1w"] = Median(runs) / Median(floors_one);
 }
 
-// The floor timed with Workers workers (0: the default), its buffers released afterwards.
-template <typename Floor>
-double Floor_Seconds(int Workers, Floor floor) {
-  Set_Worker_Count(Workers);
-  TFloor_Buffers held;  // released after the timing, as the command's buffers are
-  const double seconds = Seconds_Of([&] { floor(held); });
-  Set_Worker_Count(0);
-  return seconds;
-}
-
 void Conversion(benchmark::State& state, std::int32_t L) {
   if (const std::string why = Missing_Room_For(L); !why.empty())
     return state.SkipWithError(why.c_str());
-  const std::string& layer = Synthetic_Layer_File(L);
-  const std::string pyramid = Change_File_Ext(layer, ".PYR");
-  const std::string floor_file = Bench_Folder() + "floor.PYR";
-  TBench_Commands commands;
+  TConversion_Rounds rounds(L);
   Interleaved(state, [&]() -> TTimes {
-    // Both write to names that do not exist yet, as the floor is defined.
-    std::remove(pyramid.c_str());
-    std::remove(floor_file.c_str());
-    const auto floor = [&](TFloor_Buffers& held) { Conversion_Floor(layer, L, floor_file, held); };
-    const double floor_one = Floor_Seconds(1, floor);
-    std::remove(floor_file.c_str());
-    const double floor_all = Floor_Seconds(0, floor);
-    const double run = Seconds_Of([&] { commands.Generate_Pyramid(layer); });
-    if (!commands.Succeeded()) return std::nullopt;
-    commands.Free_Pyramid();
-    return TRound_Times{floor_one, floor_all, run};
+    const double floor_one = rounds.Floor_Seconds(1);
+    const double floor_all = rounds.Floor_Seconds(0);
+    const std::optional<double> run = rounds.Run_Seconds(0);
+    if (!run) return std::nullopt;
+    return TRound_Times{floor_one, floor_all, *run};
   });
+}
+
+// The loading floor timed with Workers workers (0: the default), its buffers
+// released after the timing.
+double Loading_Floor_Seconds(const std::string& Pyramid, int Workers) {
+  Set_Worker_Count(Workers);
+  double seconds = 0;
+  {
+    TFloor_Buffers held;
+    seconds = Seconds_Of([&] { Loading_Floor(Pyramid, held); });
+  }
+  Set_Worker_Count(0);
+  return seconds;
 }
 
 void Loading(benchmark::State& state, std::int32_t L) {
@@ -90,9 +83,8 @@ void Loading(benchmark::State& state, std::int32_t L) {
   commands.Generate_Pyramid(Synthetic_Layer_File(L));
   commands.Free_Pyramid();
   Interleaved(state, [&]() -> TTimes {
-    const auto floor = [&](TFloor_Buffers& held) { Loading_Floor(pyramid, held); };
-    const double floor_one = Floor_Seconds(1, floor);
-    const double floor_all = Floor_Seconds(0, floor);
+    const double floor_one = Loading_Floor_Seconds(pyramid, 1);
+    const double floor_all = Loading_Floor_Seconds(pyramid, 0);
     const double run = Seconds_Of([&] { commands.Load_Pyramid(pyramid); });
     if (!commands.Succeeded()) return std::nullopt;
     commands.Free_Pyramid();

@@ -5,17 +5,15 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
-#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "BenchCommands.h"
 #include "BenchFiles.h"
 #include "BenchTiming.h"
-#include "FileNames.h"
-#include "IoFloor.h"
-#include "Workers.h"
+#include "ConversionRounds.h"
+#include "DefinePyramidUnit.h"
 
 namespace {
 
@@ -33,41 +31,25 @@ std::vector<int> Counts() {
 void Workers(benchmark::State& state, std::int32_t L) {
   if (const std::string why = Missing_Room_For(L); !why.empty())
     return state.SkipWithError(why.c_str());
-  const std::string& layer = Synthetic_Layer_File(L);
-  const std::string pyramid = Change_File_Ext(layer, ".PYR");
-  const std::string floor_file = Bench_Folder() + "floor.PYR";
-  TBench_Commands commands;
+  TConversion_Rounds rounds(L);
   std::map<int, std::vector<double>> runs, floors;
   bool warm = false;
   for (auto _ : state) {
     double total = 0;
     for (const int count : Counts()) {
-      Set_Worker_Count(count);
-      std::remove(pyramid.c_str());
-      std::remove(floor_file.c_str());
-      double floor = 0;
-      {
-        TFloor_Buffers held;
-        floor = Seconds_Of([&] { Conversion_Floor(layer, L, floor_file, held); });
-      }
-      const double run = Seconds_Of([&] { commands.Generate_Pyramid(layer); });
-      const bool done = commands.Succeeded();
-      commands.Free_Pyramid();
-      if (!done) {
-        Set_Worker_Count(0);
-        return state.SkipWithError("the command failed");
-      }
+      const double floor = rounds.Floor_Seconds(count);
+      const std::optional<double> run = rounds.Run_Seconds(count);
+      if (!run) return state.SkipWithError("the command failed");
       // The first round only warms up.
       if (warm) {
-        runs[count].push_back(run);
+        runs[count].push_back(*run);
         floors[count].push_back(floor);
       }
-      total += run;
+      total += *run;
     }
     warm = true;
     state.SetIterationTime(total);
   }
-  Set_Worker_Count(0);
   for (const auto& [count, samples] : runs) {
     state.counters["run_" + std::to_string(count) + "w_ms"] = Median(samples) * 1e3;
     state.counters["floor_" + std::to_string(count) + "w_ms"] = Median(floors[count]) * 1e3;
