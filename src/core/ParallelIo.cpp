@@ -29,6 +29,11 @@ constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
 // it, and two on two busy cores are slower than one plain write.
 constexpr int Min_Mapping_Workers = 4;
 
+// How far Address lies past the start of its huge page.
+std::int64_t Into_Huge_Page(const void* Address) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(Address) % Huge_Page);
+}
+
 // The code of the first failing slice, or 0.
 int First_Failure(const std::vector<int>& Codes) {
   for (const int code : Codes)
@@ -81,7 +86,7 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
   const int workers = Workers_For(Count);
   std::vector<int> codes(static_cast<std::size_t>(workers), 0);
   Run_On_Workers(workers, [&](int i) {
-    const TSlice s = Slice_Of(Count, workers, i, Huge_Page);
+    const TSlice s = Slice_Of(Count, workers, i, Huge_Page, Into_Huge_Page(Buffer));
     codes[static_cast<std::size_t>(i)] =
         Read_Slice(Fd, Buffer + s.Begin, start + s.Begin, s.End - s.Begin);
   });
@@ -109,7 +114,7 @@ void Fault_In(unsigned char* Block, std::int64_t Size) {
   // One thread leaves the faults to the first use, as the block would have them anyway.
   if (workers < 2) return;
   Run_On_Workers(workers, [&](int i) {
-    const TSlice s = Slice_Of(Size, workers, i, Huge_Page);
+    const TSlice s = Slice_Of(Size, workers, i, Huge_Page, Into_Huge_Page(Block));
     // Writes, not reads: a read would map the shared zero page instead.
     auto* bytes = static_cast<volatile unsigned char*>(Block);
     for (std::int64_t at = s.Begin; at < s.End; at += page) bytes[at] = 0;
