@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "GeneralErrorHandler.h"
 #include "test_main_window_support.h"
 
 namespace main_window_test {
@@ -83,6 +84,26 @@ TEST_F(Main_Window_On_Screen, LogFontIsFixedPitchSoLabelsLineUp) {
        {"Cells In Pyramid --------- ", "Max Layer_End ------------ ", "Cells on Max Layer Side -- ",
         "WWWWWWWWWWWWWWWWWWWWWWWWWWW", "iiiiiiiiiiiiiiiiiiiiiiiiiii"})
     EXPECT_EQ(metrics.horizontalAdvance(label), width) << label;
+}
+
+// However short the text, the box leaves a title bar room for the caption
+// "Orvane" in a bold title font beside three buttons of 40 pixels.
+TEST_F(Main_Window_On_Screen, ErrorBoxIsWideEnoughForItsCaption) {
+  QFont title = QApplication::font();
+  title.setBold(true);
+  const int least = QFontMetrics(title).horizontalAdvance("Orvane") + 3 * 40;
+  for (const char* text : {"Disk full", "I/O error 5"}) {
+    SCOPED_TRACE(text);
+    int width = 0;
+    TModal_Answer<QMessageBox> look([&](QMessageBox& box) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+      width = box.frameGeometry().width();
+      box.accept();
+    });
+    Show_Error_Box(Form.get(), text);
+    ASSERT_TRUE(look.Answered());
+    EXPECT_GE(width, least);
+  }
 }
 
 }  // namespace

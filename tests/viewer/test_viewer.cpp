@@ -2,7 +2,9 @@
 // enabled states it leaves, the layer selector and its two commands.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <string>
@@ -320,7 +322,7 @@ TEST_F(Viewer_Design, ControlsSitWhereTheDesignPutsThem) {
   EXPECT_EQ(Viewer->RadioGroup_Repaint->Item(1)->text(), QStringLiteral("ZOrder"));
   EXPECT_EQ(Viewer->RadioGroup_Repaint->Item_Index(), 0);
   EXPECT_FALSE(Viewer->font().bold());
-  EXPECT_EQ(Viewer->font().pixelSize(), 11);
+  EXPECT_EQ(QFontInfo(Viewer->font()).pixelSize(), 11);
 }
 
 TEST_F(Viewer_Design, TabOrderSkipsTheSpeedButtons) {
@@ -396,11 +398,14 @@ TEST_F(Viewer_Commands, AnalyzeDescribesTheLayerShown) {
             Expected_Picture(3));
 }
 
-TEST_F(Viewer_Commands, AnalysisMessageIsAPlainBoxWithOneOk) {
+// Centred on the screen, wherever the viewer is.
+TEST_F(Viewer_Commands, AnalysisMessageIsAPlainBoxWithOneOkCentredOnTheScreen) {
   Show_Viewer();
+  Viewer->move(0, 0);
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::Critical;
   int buttons = 0;
+  QPoint centre, screen_centre;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
@@ -408,9 +413,12 @@ TEST_F(Viewer_Commands, AnalysisMessageIsAPlainBoxWithOneOk) {
     text = box->text();
     icon = box->icon();
     buttons = static_cast<int>(box->buttons().size());
+    centre = box->frameGeometry().center();
+    screen_centre = box->screen()->availableGeometry().center();
     box->button(QMessageBox::Ok)->click();
   });
   Viewer->BitBtn_Analyze->click();
+  EXPECT_LE((centre - screen_centre).manhattanLength(), 1) << centre.x() << ", " << centre.y();
   EXPECT_EQ(title, QStringLiteral("Orvane"));
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(buttons, 1);
