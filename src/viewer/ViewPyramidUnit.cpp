@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "Glyphs.h"
@@ -164,6 +165,13 @@ void TForm_View_Pyramid::Place_Panel_And_Image() {
 void TForm_View_Pyramid::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   Place_Panel_And_Image();
+}
+
+// Only OK (Return too, as the default button) and the title bar close the
+// window; a dialog would also take Escape as a close.
+void TForm_View_Pyramid::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) return;
+  QDialog::keyPressEvent(event);
 }
 
 void TForm_View_Pyramid::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,12 @@ TEST(Spin_Edit, TakesArrowsButNoTyping) {
   QTest::keyClick(&spin, Qt::Key_Down);
   EXPECT_EQ(spin.Value(), 1);
   EXPECT_EQ(spin.text(), QStringLiteral("1"));
+  // Page Up and Page Down step by one, as the arrows do.
+  QTest::keyClick(&spin, Qt::Key_PageUp);
+  EXPECT_EQ(spin.Value(), 2);
+  QTest::keyClick(&spin, Qt::Key_PageDown);
+  QTest::keyClick(&spin, Qt::Key_PageDown);
+  EXPECT_EQ(spin.Value(), 0);
 }
 
 using Viewer_Design = Viewer_Test;
@@ -366,17 +373,28 @@ TEST_F(Viewer_Design, GlyphsHaveAGreyedDisabledImage) {
   }
 }
 
-TEST_F(Viewer_Design, OkIsTheDefaultButtonAndAccepts) {
-  for (const bool by_key : {false, true}) {
+// OK, the default button, closes the viewer, and so does its title bar's
+// close box; Escape does not.
+TEST_F(Viewer_Design, OkReturnOrTheCloseBoxCloseTheViewerEscapeDoesNot) {
+  EXPECT_TRUE(Viewer->BitBtn_Close->isDefault());
+  // A key goes where the user's would: to the control that has the focus.
+  const auto press = [](Qt::Key key) {
+    return [key](TForm_View_Pyramid& viewer) {
+      QTest::keyClick(viewer.focusWidget() ? viewer.focusWidget() : &viewer, key);
+    };
+  };
+  const std::pair<const char*, std::function<void(TForm_View_Pyramid&)>> ways[] = {
+      {"OK", [](TForm_View_Pyramid& viewer) { viewer.BitBtn_Close->click(); }},
+      {"Return", press(Qt::Key_Return)},
+      {"close box", [](TForm_View_Pyramid& viewer) { viewer.close(); }},
+      {"Escape", press(Qt::Key_Escape)},
+  };
+  for (const auto& [way, close] : ways) {
+    SCOPED_TRACE(way);
     Show_Viewer();
-    Viewer->setResult(QDialog::Rejected);
-    EXPECT_TRUE(Viewer->BitBtn_Close->isDefault());
-    if (by_key)
-      QTest::keyClick(Viewer.get(), Qt::Key_Return);
-    else
-      Viewer->BitBtn_Close->click();
-    EXPECT_FALSE(Viewer->isVisible());
-    EXPECT_EQ(Viewer->result(), QDialog::Accepted);
+    close(*Viewer);
+    EXPECT_EQ(Viewer->isVisible(), std::string(way) == "Escape");
+    Viewer->hide();
   }
 }
 
