@@ -1,16 +1,40 @@
 // What only a real window shows: the client area's geometry, what resizing
-// does, the centring, and the log's font. Run under Xvfb (label xvfb).
+// does, the centring, the log's font, the error box's width, and what the
+// user's own keys and clicks do. Run under Xvfb (label xvfb).
+#include <QElapsedTimer>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
 #include "GeneralErrorHandler.h"
+#include "ViewPyramidUnit.h"
 #include "test_main_window_support.h"
 
 namespace main_window_test {
 namespace {
+
+// Keys and clicks as the user's own, through the X server (xdotool), while
+// this process goes on handling its events.
+void Xdotool(const QStringList& Arguments) {
+  QProcess process;
+  process.start("xdotool", Arguments);
+  QElapsedTimer waited;
+  waited.start();
+  while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    process.waitForFinished(20);
+  }
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+void Move_To(const QWidget& Widget) {
+  const QPoint at = Widget.mapToGlobal(Widget.rect().center());
+  Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+}
 
 class Main_Window_On_Screen : public Main_Window {
 protected:
@@ -104,6 +128,39 @@ TEST_F(Main_Window_On_Screen, ErrorBoxIsWideEnoughForItsCaption) {
     ASSERT_TRUE(look.Answered());
     EXPECT_GE(width, least);
   }
+}
+
+// A name that the dialog's completer matches, confirmed with Return while the
+// completer's list shows: the list goes with the dialog, so the first click
+// on View opens the viewer.
+TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpensTheViewer) {
+  Form_View_Pyramid = new TForm_View_Pyramid(Form.get());
+  Write_File(Folder / "chart.256", 65536);
+  Form->OpenDialogLayer1->setDirectory(QString::fromStdString(Folder.Path.string()));
+  bool listed = false;
+  TModal_Answer<QFileDialog> type([&](QFileDialog& dialog) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Move_To(*dialog.findChild<QLineEdit*>("fileNameEdit"));
+    Xdotool({"type", "chart"});
+    listed = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    Xdotool({"key", "Return"});
+  });
+  Form->OpenLayer1->trigger();
+  ASSERT_TRUE(type.Answered());
+  ASSERT_TRUE(listed) << "the completer showed no list";
+  ASSERT_TRUE(View_Shown(*Form));
+
+  bool opened = false;
+  TModal_Answer<TForm_View_Pyramid> viewer([&](TForm_View_Pyramid& shown) {
+    opened = true;
+    shown.accept();
+  });
+  Move_To(*Form->BitBtn_View);
+  Xdotool({"click", "1"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 2000));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  delete Form_View_Pyramid;
+  Form_View_Pyramid = nullptr;
 }
 
 }  // namespace
