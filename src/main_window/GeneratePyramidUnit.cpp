@@ -100,6 +100,9 @@ void TForm_Main::Create_Status_Bar() {
   StatusBar1_Panel->setObjectName("StatusBar1_Panel");
   StatusBar1_Panel->setTextFormat(Qt::PlainText);
   StatusBar1_Panel->setAlignment(Qt::AlignCenter);
+  // A label would widen the window to its text: a long name is cut at the
+  // panel's edges instead, and shown whole as its tooltip.
+  StatusBar1_Panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusBar1->addWidget(StatusBar1_Panel, 1);
   setStatusBar(StatusBar1);
 }
@@ -124,6 +127,7 @@ void TForm_Main::Clear_Log() { Memo_Status->clear(); }
 
 void TForm_Main::Set_Status_Text(const std::string& Text) {
   StatusBar1_Panel->setText(QString::fromStdString(Text));
+  StatusBar1_Panel->setToolTip(StatusBar1_Panel->text());
 }
 
 void TForm_Main::Set_View_Visible(bool Visible) { BitBtn_View->setVisible(Visible); }

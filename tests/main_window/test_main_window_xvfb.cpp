@@ -94,6 +94,31 @@ TEST_F(Main_Window_On_Screen, StatusPanelSpansTheBarWithItsTextCentred) {
   EXPECT_EQ(Form->StatusBar1_Panel->text().toStdString(), (Folder / "one.PYR").string());
 }
 
+// A name wider than the bar is cut at the panel's edges, shown whole as the
+// panel's tooltip, and changes neither the window's size nor its least size.
+TEST_F(Main_Window_On_Screen, ALongFileNameNeverWidensTheWindow) {
+  const QSize size = Form->size();
+  const QSize least = Form->minimumSizeHint();
+  const std::filesystem::path folder = Folder / std::string(190, 'n');
+  std::filesystem::create_directory(folder);
+  Write_File(folder / "one.001", 1);
+  Convert(folder / "one.001");
+  const QString shown = Form->StatusBar1_Panel->text();
+  ASSERT_EQ(shown.toStdString(), (folder / "one.PYR").string());
+  ASSERT_GT(shown.size(), 220);
+  QTest::qWait(50);  // the layout settles through posted events
+  EXPECT_EQ(Form->size(), size);
+  EXPECT_EQ(Form->minimumSizeHint(), least);
+  EXPECT_LE(Form->StatusBar1_Panel->geometry().right(), Form->StatusBar1->width());
+  EXPECT_LT(Form->StatusBar1_Panel->width(),
+            Form->StatusBar1_Panel->fontMetrics().horizontalAdvance(shown));
+  EXPECT_EQ(Form->StatusBar1_Panel->toolTip(), shown);
+  Form->Close1->trigger();
+  QTest::qWait(50);
+  EXPECT_EQ(Form->size(), size);
+  EXPECT_EQ(Form->StatusBar1_Panel->toolTip(), "");
+}
+
 // The log's font is a real fixed-pitch font, bold, about 11 pixels high, so
 // the 27-character labels line up.
 TEST_F(Main_Window_On_Screen, LogFontIsFixedPitchSoLabelsLineUp) {
