@@ -5,7 +5,7 @@ Orvane_Packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  fonts-liberation2 xvfb xauth xclip xdotool
+  fonts-liberation2 xvfb xauth xclip xdotool imagemagick
 )
 
 ensure_packages() {

@@ -1,5 +1,6 @@
 #include "GeneratePyramidUnit.h"
 
+#include <QExposeEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ApplicationTitle.h"
 #include "GeneralErrorHandler.h"
@@ -134,6 +136,14 @@ void TForm_Main::Set_View_Visible(bool Visible) { BitBtn_View->setVisible(Visibl
 
 std::optional<std::string> TForm_Main::Chosen_File(QFileDialog& Dialog) {
   if (!Execute_Dialog(Dialog)) return std::nullopt;
+  // The dialog's closing exposed the window, but the command holds up the
+  // event loop, and with it the window system's expose: the screen would show
+  // the dialog until the command ends. Handled now, the expose paints what is
+  // due and puts the whole window back on the screen, taking no input.
+  if (QWindow* window = windowHandle(); window != nullptr && window->isExposed()) {
+    QExposeEvent exposed{QRegion(rect())};
+    QCoreApplication::sendEvent(window, &exposed);
+  }
   const QStringList files = Dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return QFile::encodeName(files.first()).toStdString();

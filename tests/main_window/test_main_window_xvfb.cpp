@@ -3,6 +3,7 @@
 // user's own keys and clicks do. Run under Xvfb (label xvfb).
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
@@ -153,6 +154,48 @@ TEST_F(Main_Window_On_Screen, ErrorBoxIsWideEnoughForItsCaption) {
     ASSERT_TRUE(look.Answered());
     EXPECT_GE(width, least);
   }
+}
+
+// The screen's pixels under Window, as another program reads them: this
+// process sends nothing to the X server for it and handles no event.
+QImage Screen_Under(const QWidget& Window) {
+  QProcess import;
+  import.start("import", {"-window", "root", "png:-"});
+  EXPECT_TRUE(import.waitForFinished(10000));
+  const QImage screen = QImage::fromData(import.readAllStandardOutput(), "PNG");
+  return screen.copy(QRect(Window.mapToGlobal(QPoint(0, 0)), Window.size()))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// While a command runs, the window shows itself as it was, log and all, not
+// the dialog that was over it a moment before.
+TEST_F(Main_Window_On_Screen, AfterTheDialogClosesTheWindowShowsItselfWhileTheCommandRuns) {
+  Write_File(Folder / "chart.256", 65536);
+  Convert(Folder / "chart.256");
+  QTest::qWait(100);
+  const QImage before = Screen_Under(*Form);
+  QImage during;
+  // At the command's first log line: the log was cleared, but nothing has
+  // been painted since.
+  QObject::connect(Form->Memo_Status, &QPlainTextEdit::textChanged, [&] {
+    if (during.isNull() && !Form->Memo_Status->toPlainText().isEmpty())
+      during = Screen_Under(*Form);
+  });
+  bool covered = false;
+  TModal_Answer<QFileDialog> choose([&](QFileDialog& dialog) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(100);
+    covered = Screen_Under(*Form) != before;
+    dialog.setDirectory(QString::fromStdString(Folder.Path.string()));
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("chart.256");
+    Accept(dialog);
+  });
+  Form->Execute_Dialog = [](QFileDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
+  Form->OpenLayer1->trigger();
+  ASSERT_TRUE(choose.Answered());
+  ASSERT_TRUE(covered) << "the dialog was not over the window";
+  ASSERT_FALSE(during.isNull());
+  EXPECT_EQ(during, before);
 }
 
 // A name that the dialog's completer matches, confirmed with Return while the
