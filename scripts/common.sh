@@ -6,6 +6,7 @@ Orvane_Packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip
+  dpkg-dev file help2man man-db lintian appstream desktop-file-utils
 )
 
 ensure_packages() {
