@@ -30,3 +30,12 @@ build() {
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
   cmake --build "$dir" -- --quiet
 }
+
+# The build folder of run.sh and the scripts: build unless ORVANE_BUILD_DIR names another.
+Orvane_Build_Dir=${ORVANE_BUILD_DIR:-build}
+
+# Installs what is missing and builds in that folder.
+build_default() {
+  ensure_packages
+  build "$Orvane_Build_Dir"
+}

@@ -4,10 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-dir=${ORVANE_BUILD_DIR:-build}  # the build folder, build unless named
-
-ensure_packages
-build "$dir"
+dir=$Orvane_Build_Dir
+build_default
 log=$(cd "$dir" && cpack -G DEB 2>&1) || { echo "$log" >&2; exit 1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
 realpath "$dir/orvane_${version}_$(dpkg --print-architecture).deb"
