@@ -81,10 +81,10 @@ check_contents() {
 EOF
 )
   [ "$files" = "$expected" ] || fail "files differ:$(diff <(echo "$expected") <(echo "$files"))"
-  awk '$2 != "root/root" { print "not root/root: " $6; bad = 1 }
-       $6 ~ /^\.\/usr\/bin\// && $1 ~ /^-/ && $1 != "-rwxr-xr-x" { print "mode " $1 ": " $6; bad = 1 }
-       $6 !~ /^\.\/usr\/bin\// && $1 ~ /^-/ && $1 != "-rw-r--r--" { print "mode " $1 ": " $6; bad = 1 }
-       $1 ~ /^d/ && $1 != "drwxr-xr-x" { print "mode " $1 ": " $6; bad = 1 }
+  awk '{ want = "-rw-r--r--" }
+       $1 ~ /^d/ { want = "drwxr-xr-x" }
+       $1 ~ /^-/ && $6 ~ /^\.\/usr\/bin\// { want = "-rwxr-xr-x" }
+       $1 != want || $2 != "root/root" { print $1, $2, $6, "instead of", want; bad = 1 }
        END { exit bad }' <<<"$listing" || fail "ownership or modes"
 
   extract
@@ -145,14 +145,17 @@ check_install_remove() {
   local installed
   installed=$(dpkg -L orvane)
 
-  expect_output "orvane-cli $version" orvane-cli --version
-  ldd /usr/bin/orvane | grep -q 'not found' && fail "orvane lacks libraries: $(ldd /usr/bin/orvane)"
+  expect_output "orvane-cli $version" /usr/bin/orvane-cli --version
+  if ldd /usr/bin/orvane | grep -q 'not found'; then
+    fail "orvane lacks libraries: $(ldd /usr/bin/orvane)"
+  fi
   # A 4 x 4 layer of 0..15 row by row: its finest layer comes out in Z-order.
   printf '\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f' >"$work/ramp.004"
-  (cd "$work" && orvane-cli convert ramp.004 >convert.log) || fail "convert: $(cat "$work/convert.log")"
+  (cd "$work" && /usr/bin/orvane-cli convert ramp.004 >convert.log) ||
+    fail "convert: $(cat "$work/convert.log")"
   expect_output "21" stat -c %s "$work/ramp.PYR"
   expect_output "00 01 04 05 02 03 06 07 08 09 0c 0d 0a 0b 0e 0f" cells_from "$work/ramp.PYR" 5
-  orvane-cli load "$work/ramp.PYR" >/dev/null || fail "load of the converted pyramid"
+  /usr/bin/orvane-cli load "$work/ramp.PYR" >/dev/null || fail "load of the converted pyramid"
 
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" remove orvane >"$work/remove.log" 2>&1 ||
     fail "apt-get remove: $(cat "$work/remove.log")"
