@@ -138,7 +138,9 @@ check_install_remove() {
   done
 
   work=$(mktemp -d)
+  # Removed again however the step ends, a stop by ctest's timeout included.
   trap 'apt-get remove -y -qq orvane >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  trap 'exit 1' INT TERM
   local apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends "$(realpath "$deb")" \
     >"$work/install.log" 2>&1 || fail "apt-get install: $(cat "$work/install.log")"
