@@ -320,10 +320,11 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        15, [&](TSnapshot& s) { s[long_name + ".PYR"] = New_Pyramid(); }},
       {"a write-protected pyramid of the user's own is refused",
        [] {
-         Put("FACE.002", Layer_002);
-         Put("FACE.PYR", Old_Bytes, 0444, Nobody);
+         Make_Folder("mine", 0755, Nobody);
+         Put("mine/FACE.002", Layer_002);
+         Put("mine/FACE.PYR", Old_Bytes, 0444, Nobody);
        },
-       "FACE.002", 5, 13, [](TSnapshot&) {}, true},
+       "mine/FACE.002", 5, 13, [](TSnapshot&) {}, true},
       {"a write-protected pyramid of root's in a folder of the user's is refused",
        [] {
          Make_Folder("mine", 0755, Nobody);
@@ -438,6 +439,42 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        false, 0, 22},
   };
   for (const TSave_Case& c : cases) Run(c);
+}
+
+// Sets a kernel setting for as long as this lives.
+class TKernel_Setting {
+public:
+  TKernel_Setting(const std::string& Path, const std::string& Value) : Path(Path) {
+    std::ifstream(Path) >> Previous;
+    Set = !Previous.empty() && std::ofstream(Path) << Value;
+  }
+  ~TKernel_Setting() {
+    if (Set) std::ofstream(Path) << Previous;
+  }
+  TKernel_Setting(const TKernel_Setting&) = delete;
+  TKernel_Setting& operator=(const TKernel_Setting&) = delete;
+
+  bool Set = false;
+
+private:
+  std::string Path, Previous;
+};
+
+// A link planted by another user in a shared sticky folder is the kernel's to
+// refuse, which it does only on an open that follows it.
+TEST_F(Saving, APlantedLinkIsRefusedByTheKernelsLinkPolicy) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can turn fs.protected_symlinks on for the test";
+  const TKernel_Setting policy("/proc/sys/fs/protected_symlinks", "1");
+  if (!policy.Set) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  Run({"a link planted by nobody to a private file of root's",
+       [] {
+         Make_Folder("private", 0700);
+         Put("private/secret", Old_Bytes, 0600);
+         Make_Folder("shared", 01777);
+         Put("shared/FACE.002", Layer_002);
+         Link("../private/secret", "shared/FACE.PYR", Nobody);
+       },
+       "shared/FACE.002", 5, 13});
 }
 
 // Killed in the middle of writing a 1431655765-byte pyramid, the program
