@@ -6,6 +6,7 @@ Orvane_Packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip
+  dpkg-dev file help2man man-db lintian appstream desktop-file-utils
 )
 
 ensure_packages() {
@@ -28,4 +29,13 @@ build() {
   shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
   cmake --build "$dir" -- --quiet
+}
+
+# The build folder of run.sh and the scripts: build unless ORVANE_BUILD_DIR names another.
+Orvane_Build_Dir=${ORVANE_BUILD_DIR:-build}
+
+# Installs what is missing and builds in that folder.
+build_default() {
+  ensure_packages
+  build "$Orvane_Build_Dir"
 }
