@@ -98,7 +98,7 @@ void Take_Snapshot(int Folder, const std::string& Prefix, TSnapshot& Snapshot) {
     if (name == "." || name == "..") continue;
     struct stat st {};
     ASSERT_EQ(fstatat(Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
-    TEntry entry{"", unsigned(st.st_mode & 07777), st.st_uid, st.st_gid, st.st_nlink};
+    TEntry entry{"", unsigned(st.st_mode & 07777), st.st_uid, st.st_gid, st.st_nlink, "", {}};
     if (S_ISREG(st.st_mode)) {
       entry.Kind = "file";
       entry.Content = Label(Folder, name, st.st_size);
@@ -106,7 +106,7 @@ void Take_Snapshot(int Folder, const std::string& Prefix, TSnapshot& Snapshot) {
     } else if (S_ISLNK(st.st_mode)) {
       char target[4096];
       const ssize_t n = readlinkat(Folder, name.c_str(), target, sizeof target);
-      entry = {"link", 0, st.st_uid, st.st_gid, 1, std::string(target, std::size_t(n))};
+      entry = {"link", 0, st.st_uid, st.st_gid, 1, std::string(target, std::size_t(n)), {}};
     } else if (S_ISDIR(st.st_mode)) {
       entry.Kind = "folder";
       const int sub = openat(Folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -307,7 +307,7 @@ protected:
 };
 
 // The entry a conversion writes anew, as root or as nobody, umask 022.
-TEntry New_Pyramid(uid_t Owner = 0) { return {"file", 0644, Owner, Owner, 1, "new"}; }
+TEntry New_Pyramid(uid_t Owner = 0) { return {"file", 0644, Owner, Owner, 1, "new", {}}; }
 
 void Becomes_New(TSnapshot& S, const std::string& Name) { S[Name].Content = "new"; }
 
