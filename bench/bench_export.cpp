@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,13 +28,16 @@ namespace {
 
 constexpr std::int32_t Big = 14;
 
-// The ".16K" pyramid of a layer of noise, built once per run in a buffer of
-// the heap's, as a loading would hold it.
+// The ".16K" pyramid of the benchmarks' layer of noise, on which no PNG
+// setting saves anything, built once per run in a buffer of the heap's, as a
+// loading would hold it.
 const TCell* Big_Pyramid() {
   static TCell* const pyramid = [] {
     const TLayer_Geometry g = Layer_Geometry(Big);
     TCell* layer = Get_Zeroed_Mem(g.Cells);
-    for (std::int32_t i = 0; i < g.Cells; ++i) layer[i] = static_cast<TCell>(i * 2654435761u >> 24);
+    TRead_File file(Synthetic_Layer_File(Big));
+    file.Read(layer, g.Cells);
+    file.Close();
     TCell* built = Get_Zeroed_Mem(g.Pyramid_Cells);
     Compute_Coarser_Layers(built, Insert_Layer_With_Means(layer, built, Big));
     Free_Mem(layer);
@@ -154,15 +158,21 @@ const bool Registered = [] {
                  {"up", PNG_FILTER_UP},
                  {"paeth", PNG_FILTER_PAETH},
                  {"all", PNG_ALL_FILTERS}};
+  const struct {
+    const char* name;
+    int level, strategy;
+  } deflates[] = {{"level1", 1, Z_DEFAULT_STRATEGY},
+                  {"level6", 6, Z_DEFAULT_STRATEGY},
+                  {"rle", 1, Z_RLE},
+                  {"huffman", 1, Z_HUFFMAN_ONLY}};
   for (int kind = 0; kind < 3; ++kind)
     for (const auto& filter : filters)
-      for (const int level : {1, 3, 6})
-        benchmark::RegisterBenchmark((std::string("Png/") + kinds[kind] + "/" + filter.name +
-                                      "/level" + std::to_string(level))
-                                         .c_str(),
-                                     Png_Settings, kind, TPng_Settings{filter.filters, level})
+      for (const auto& deflate : deflates)
+        benchmark::RegisterBenchmark(
+            (std::string("Png/") + kinds[kind] + "/" + filter.name + "/" + deflate.name).c_str(),
+            Png_Settings, kind, TPng_Settings{filter.filters, deflate.level, deflate.strategy})
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3);
+            ->MinTime(0.5);
   return true;
 }();
 

@@ -27,8 +27,9 @@ std::optional<TPicture_Format> Format_From_Name(const std::string& Name);
 // The settings of the PNG encoder. The chosen ones were measured on gray
 // pictures of several kinds (bench/bench_export.cpp, README "Speed").
 struct TPng_Settings {
-  int Filters;  // PNG_FILTER_* flags; more than one lets libpng choose per row
-  int Level;    // zlib's compression level, 0 to 9
+  int Filters;   // PNG_FILTER_* flags; more than one lets libpng choose per row
+  int Level;     // zlib's compression level, 0 to 9
+  int Strategy;  // zlib's Z_DEFAULT_STRATEGY, Z_RLE, Z_HUFFMAN_ONLY ...
 };
 extern const TPng_Settings Chosen_Png_Settings;
 

@@ -1,4 +1,5 @@
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <exception>
@@ -7,10 +8,13 @@
 
 #include "PictureWriter.h"
 
-// Settled by measurement on gray pictures (README "Speed"): no filter and
-// zlib's fastest level. The per-row filter choice and the higher levels cost
-// several times the time for files only a little smaller.
-const TPng_Settings Chosen_Png_Settings{PNG_FILTER_NONE, 1};
+// Settled by measurement on ".4K" gray pictures of three kinds (README
+// "Speed"): each row filtered against the one above, and zlib's run-length
+// matching. Against libpng's own choice (every filter tried on every row, zlib
+// level 6) it took a seventh of the time on smooth shading and a quarter on a
+// drawing, with files a little smaller; no setting compresses noise, and
+// these lose least time on it.
+const TPng_Settings Chosen_Png_Settings{PNG_FILTER_UP, 1, Z_RLE};
 
 namespace {
 
@@ -37,6 +41,7 @@ public:
                      PNG_FILTER_TYPE_DEFAULT);
         png_set_filter(Png, PNG_FILTER_TYPE_BASE, Settings.Filters);
         png_set_compression_level(Png, Settings.Level);
+        png_set_compression_strategy(Png, Settings.Strategy);
         png_write_info(Png, Info);
       });
     } catch (...) {
