@@ -2,7 +2,11 @@
 // and for measuring, and the export and check of stored pyramids. Standard output holds exactly the
 // lines the main window's log would hold; each failed file also gets one line on standard error.
 
+#include <stdio_ext.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -103,6 +107,19 @@ private:
   bool View_Visible = false;
 };
 
+// Whatever was printed must have reached standard output: a full disk or a
+// closed stream is a failure of the run, named in one line on standard error.
+bool Standard_Output_Written() {
+  const bool pending = __fpending(stdout) != 0;
+  const bool failed = std::ferror(stdout) != 0;
+  // Closing a standard output that was closed already fails too (EBADF),
+  // which matters only when there was something to write.
+  const bool closed = std::fclose(stdout) == 0 || (!pending && errno == EBADF);
+  if (closed && !failed) return true;
+  std::fprintf(stderr, "orvane-cli: standard output: %s\n", std::strerror(errno));
+  return false;
+}
+
 int Usage_Error(const char* Problem) {
   std::fprintf(stderr, "orvane-cli: %s\n%sTry 'orvane-cli --help' for more.\n", Problem, Synopsis);
   return Exit_Usage;
@@ -110,7 +127,7 @@ int Usage_Error(const char* Problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run_Command(int argc, char** argv) {
   if (argc < 2) return Usage_Error("missing command");
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
@@ -143,4 +160,9 @@ int main(int argc, char** argv) {
   }
   if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());
   return result.Outcome == TOutcome::Done ? Exit_All_Done : Exit_Some_Failed;
+}
+
+int main(int argc, char** argv) {
+  const int status = Run_Command(argc, argv);
+  return Standard_Output_Written() ? status : Exit_Some_Failed;
 }

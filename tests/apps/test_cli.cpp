@@ -206,6 +206,31 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
   }
 }
 
+// Lines that never reached standard output make the run a failure.
+TEST_F(Cli, AFailedWriteOrCloseOfStandardOutputIsAFailure) {
+  const std::string input = Write_File("FACE.002", "\x0a\x14\x1e\x28");
+  const struct {
+    const char* output;  // nullptr: standard output closed
+    const char* err;
+  } cases[] = {{"/dev/full", "No space left on device"}, {nullptr, "Bad file descriptor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output ? c.output : "closed");
+    const std::string err = Path("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0) _exit(127);
+      if (c.output ? dup2(open(c.output, O_WRONLY), 1) < 0 : close(1) != 0) _exit(127);
+      execl(ORVANE_CLI, ORVANE_CLI, "convert", input.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(Read_Text(err), std::string("orvane-cli: standard output: ") + c.err + "\n");
+    EXPECT_EQ(Read_Text(Path("FACE.PYR")), "\x19\x0a\x14\x1e\x28");
+  }
+}
+
 // --- export and verify ---
 
 // The log of a successful loading of a pyramid of finest layer L.
