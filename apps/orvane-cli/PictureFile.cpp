@@ -4,8 +4,11 @@
 
 namespace {
 
-// Large enough that the calls cost nothing beside the bytes they move.
+// Large enough that the calls cost nothing beside the bytes they move. A
+// piece of a quarter of that or more (a band of a large layer) goes straight
+// to the file: copying it first would cost more than the call saved.
 constexpr std::size_t Buffer_Size = std::size_t{1} << 20;
+constexpr std::size_t Direct_Size = Buffer_Size / 4;
 
 }  // namespace
 
@@ -13,8 +16,8 @@ TPicture_File::TPicture_File(const std::string& Name) : File(Name) { Buffer.rese
 
 void TPicture_File::Write(const void* Bytes, std::int64_t Count) {
   const auto count = static_cast<std::size_t>(Count);
-  if (Buffer.size() + count > Buffer_Size) Flush();
-  if (count >= Buffer_Size) return File.Write(Bytes, Count);
+  if (count >= Direct_Size || Buffer.size() + count > Buffer_Size) Flush();
+  if (count >= Direct_Size) return File.Write(Bytes, Count);
   const auto* bytes = static_cast<const char*>(Bytes);
   Buffer.insert(Buffer.end(), bytes, bytes + count);
 }
