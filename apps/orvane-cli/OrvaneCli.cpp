@@ -1,6 +1,8 @@
 // orvane-cli: the conversion and the loading without a window, for batch work
-// and for measuring, and the export and check of stored pyramids. Standard output holds exactly the
-// lines the main window's log would hold; each failed file also gets one line on standard error.
+// and for measuring, and the export and check of stored pyramids. Standard
+// output holds exactly the lines the main window's log would hold, followed by
+// the export's or the check's one line; each failed file also gets one line on
+// standard error.
 
 #include <stdio_ext.h>
 
