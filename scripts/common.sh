@@ -3,7 +3,7 @@
 
 Orvane_Packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
