@@ -7,6 +7,7 @@ Orvane_Packages=(
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
+  imagemagick  # a picture tool users have, to read exported pictures back
 )
 
 ensure_packages() {
