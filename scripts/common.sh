@@ -3,9 +3,11 @@
 
 Orvane_Packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   qt6-base-dev libgl-dev
-  fonts-liberation2 xvfb xauth xclip xdotool imagemagick
+  fonts-liberation2 xvfb xauth xclip xdotool
+  dpkg-dev file help2man man-db lintian appstream desktop-file-utils
+  imagemagick  # a picture tool users have, to read exported pictures and the screen back
 )
 
 ensure_packages() {
@@ -28,4 +30,13 @@ build() {
   shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
   cmake --build "$dir" -- --quiet
+}
+
+# The build folder of run.sh and the scripts: build unless ORVANE_BUILD_DIR names another.
+Orvane_Build_Dir=${ORVANE_BUILD_DIR:-build}
+
+# Installs what is missing and builds in that folder.
+build_default() {
+  ensure_packages
+  build "$Orvane_Build_Dir"
 }

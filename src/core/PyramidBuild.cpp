@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "ZOrderSteps.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
 
 namespace {
-
-// The Z-order parts of x and y, stepped without recomputing the interleave:
-// adding 1 to the x bits only is (offset - mask) & mask.
-constexpr std::uint32_t X_Bits = 0x55555555u;
-constexpr std::uint32_t Y_Bits = 0xAAAAAAAAu;
-constexpr std::uint32_t Next(std::uint32_t part, std::uint32_t mask) {
-  return (part - mask) & mask;
-}
 
 void Insert_Cells(const TCell* layer, TCell* finest, std::int32_t side) {
   std::uint32_t oy = 0;

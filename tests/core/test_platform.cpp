@@ -24,6 +24,7 @@ TEST(File_Layer, ErrorCodesAndTexts) {
                {EACCES, 5, "File access denied"},
                {EPERM, 5, "File access denied"},
                {EROFS, 5, "File access denied"},
+               {ENXIO, 5, "File access denied"},
                {ENOSPC, 101, "Disk full"},
                {EDQUOT, 101, "Disk full"},
                {EIO, 1005, "I/O error 1005"}};

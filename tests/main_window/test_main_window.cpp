@@ -1,5 +1,6 @@
 // The main window on its own: start-up, its controls, File > Close, File >
 // Exit, the View button and the log's keyboard behaviour.
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMenu>
@@ -24,6 +25,10 @@ TEST(Start_Up, MainWindowFirstThenTheViewerHiddenWithAnEmptyState) {
   ASSERT_NE(Form_View_Pyramid, nullptr);
   EXPECT_EQ(QApplication::applicationName(), "Orvane");
   EXPECT_EQ(Form_Main->windowTitle(), "Orvane");
+  // The name under which desktops look up the installed entry.
+  EXPECT_TRUE(QFile::exists(QStringLiteral(ORVANE_RESOURCES "/") +
+                            QGuiApplication::desktopFileName() + ".desktop"))
+      << QGuiApplication::desktopFileName().toStdString();
   EXPECT_EQ(Form_View_Pyramid->parent(), Form_Main);
   EXPECT_TRUE(Form_View_Pyramid->isHidden());
   EXPECT_EQ(Layer_Number, -1);
