@@ -212,6 +212,10 @@ TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpen
     Xdotool({"type", "chart"});
     listed = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
     Xdotool({"key", "Return"});
+    if (!QTest::qWaitFor([&] { return !dialog.isVisible(); })) {
+      ADD_FAILURE() << "the dialog took no Return";
+      dialog.reject();
+    }
   });
   Form->OpenLayer1->trigger();
   ASSERT_TRUE(type.Answered());
