@@ -207,7 +207,7 @@ TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpen
   Form->OpenDialogLayer1->setDirectory(QString::fromStdString(Folder.Path.string()));
   bool listed = false;
   TModal_Answer<QFileDialog> type([&](QFileDialog& dialog) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     Move_To(*dialog.findChild<QLineEdit*>("fileNameEdit"));
     Xdotool({"type", "chart"});
     listed = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
