@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 
 #include "ApplicationTitle.h"
+#include "WindowFonts.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ namespace {
 // the application's bold font stands in), beside the window's icon and three
 // title-bar buttons of about 40 pixels each.
 int Caption_Room(const QString& Caption) {
-  QFont title = QApplication::font();
-  title.setBold(true);
-  return QFontMetrics(title).horizontalAdvance(Caption) + 4 * 40;
+  return QFontMetrics(Bold(QApplication::font())).horizontalAdvance(Caption) + 4 * 40;
 }
 
 class TMessage_Box : public QMessageBox {
