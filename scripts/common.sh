@@ -5,9 +5,9 @@ Orvane_Packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   qt6-base-dev libgl-dev
-  fonts-liberation2 xvfb xauth xclip
+  fonts-liberation2 xvfb xauth xclip xdotool
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
-  imagemagick  # a picture tool users have, to read exported pictures back
+  imagemagick  # a picture tool users have, to read exported pictures and the screen back
 )
 
 ensure_packages() {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
@@ -23,9 +24,12 @@
 #include "GeneratePyramidUnit.h"
 #include "LogMemo.h"
 
-// Readable failure messages for QString and QStringList values.
+// Readable failure messages for QString, QStringList and QSize values.
 inline void PrintTo(const QString& Text, std::ostream* Out) {
   *Out << '"' << Text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& Size, std::ostream* Out) {
+  *Out << Size.width() << " x " << Size.height();
 }
 
 namespace main_window_test {

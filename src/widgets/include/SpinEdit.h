@@ -1,7 +1,7 @@
 #pragma once
 // A spin edit that bounds its value only when its minimum and maximum differ
 // (with equal bounds its arrows run on without limit), announces a change
-// only when the shown number changes, and takes no typing. QSpinBox clamps
+// only when the shown number changes, steps by one and takes no typing. QSpinBox clamps
 // always, so the bounds are kept here and the base box spans all of int.
 
 #include <QSpinBox>
