@@ -1,6 +1,6 @@
 #pragma once
-// The commands with display operations that record what a window would show,
-// and helpers for the files the tests convert and load.
+// The commands with their display recorded, and helpers for the files the
+// tests convert and load.
 
 #include <gtest/gtest.h>
 
@@ -13,25 +13,13 @@
 
 #include "DefinePyramidUnit.h"
 #include "Errors.h"
-#include "GeneratePyramidCommands.h"
+#include "LoggedCommands.h"
 
-class Recording_Commands : public TPyramid_Commands {
+// Reset and report reachable as well, for the tests of the state.
+class Recording_Commands : public TLogged_Commands {
 public:
-  using TPyramid_Commands::Free_Pyramid;
-  using TPyramid_Commands::Generate_Pyramid;
-  using TPyramid_Commands::Load_Pyramid;
   using TPyramid_Commands::Report_Error;
   using TPyramid_Commands::Reset_Pyramid;
-
-  std::vector<std::string> Log;
-  std::string Status = "not set";
-  bool View_Visible = true;
-
-protected:
-  void Add_Log_Line(const std::string& Text) override { Log.push_back(Text); }
-  void Clear_Log() override { Log.clear(); }
-  void Set_Status_Text(const std::string& Text) override { Status = Text; }
-  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
 };
 
 // The I/O error that Command raises; raising none fails the test.
