@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace {
 
 struct Cli_Result {
@@ -27,13 +29,6 @@ std::string Read_Text(const std::string& Name) {
 
 class Cli : public testing::Test {
 protected:
-  void SetUp() override {
-    std::string name = testing::TempDir() + "orvane-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    Folder = name + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(Folder); }
-
   std::string Path(const std::string& Name) const { return Folder + Name; }
 
   std::string Write_File(const std::string& Name, const std::string& Bytes) const {
@@ -66,7 +61,8 @@ protected:
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_Text(out), Read_Text(err)};
   }
 
-  std::string Folder;
+  const TTemp_Folder Temp{"orvane-cli"};
+  const std::string Folder = Temp.Path.string() + "/";
 };
 
 std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std::string::npos) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "DefinePyramidUnit.h"
 #include "Errors.h"
 #include "LoggedCommands.h"
+#include "TempFolder.h"
 
 // Reset and report reachable as well, for the tests of the state.
 class Recording_Commands : public TLogged_Commands {
@@ -36,15 +36,8 @@ inline EInOutError Raised_Io_Error(const std::function<void()>& Command) {
 // A fresh temporary folder per test, and a started state that is released after it.
 class Commands_Test : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvane-test-XXXXXX";
-    Folder = mkdtemp(pattern);
-    Commands.Reset_Pyramid();
-  }
-  void TearDown() override {
-    Commands.Free_Pyramid();
-    std::filesystem::remove_all(Folder);
-  }
+  void SetUp() override { Commands.Reset_Pyramid(); }
+  void TearDown() override { Commands.Free_Pyramid(); }
 
   std::string Path(const std::string& Name) const { return Folder + "/" + Name; }
 
@@ -73,6 +66,7 @@ protected:
     EXPECT_EQ(Commands.Status, "");
   }
 
-  std::string Folder;
+  const TTemp_Folder Temp{"orvane-test"};
+  const std::string Folder = Temp.Path.string();
   Recording_Commands Commands;
 };
