@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 namespace {
@@ -46,19 +46,16 @@ protected:
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const int status = Run_In_Child([&] {
       const rlimit limit{Memory_Limit, Memory_Limit};
       if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
           setrlimit(RLIMIT_AS, &limit) != 0)
-        _exit(127);
+        return 127;
       execv(ORVANE_CLI, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_Text(out), Read_Text(err)};
+      return 127;
+    });
+    return {status, Read_Text(out), Read_Text(err)};
   }
 
   const TTemp_Folder Temp{"orvane-cli"};
