@@ -1,5 +1,5 @@
-# Shared by run.sh and test.sh: installs what is missing, configures and builds.
-# Sourced, not run.
+# Shared by run.sh, test.sh and bench/compare.sh: installs what is missing,
+# configures and builds. Sourced, not run.
 
 Orvane_Packages=(
   g++ cmake ninja-build pkg-config
@@ -8,9 +8,11 @@ Orvane_Packages=(
   fonts-liberation2 xvfb xauth xclip
 )
 
+# ensure_packages [PACKAGE...]: those given, or Orvane's own.
 ensure_packages() {
   local missing=() p
-  for p in "${Orvane_Packages[@]}"; do
+  [ $# -gt 0 ] || set -- "${Orvane_Packages[@]}"
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
