@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,9 @@
 
 #include "DefinePyramidUnit.h"
 #include "PyramidBuild.h"
+
+// The path by its name in the test names and messages.
+static void PrintTo(TKernel_Path Path, std::ostream* Out) { *Out << Kernel_Path_Name(Path); }
 
 namespace {
 
