@@ -24,10 +24,15 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build DIR [cmake options...]
+# build DIR [cmake options...] [--target TARGET...]: everything, or only the targets given.
 build() {
-  local dir=$1
+  local dir=$1 options=() targets=()
   shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
-  cmake --build "$dir" -- --quiet
+  while [ $# -gt 0 ] && [ "$1" != --target ]; do
+    options+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && targets=("$@")
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "${options[@]}" >/dev/null
+  cmake --build "$dir" "${targets[@]}" -- --quiet
 }
