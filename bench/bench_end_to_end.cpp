@@ -13,27 +13,10 @@
 #include "BenchTiming.h"
 #include "DefinePyramidUnit.h"
 #include "FileNames.h"
-#include "GeneratePyramidCommands.h"
 #include "IoFloor.h"
+#include "LoggedCommands.h"
 
 namespace {
-
-class TBench_Commands : public TPyramid_Commands {
-public:
-  using TPyramid_Commands::Free_Pyramid;
-  using TPyramid_Commands::Generate_Pyramid;
-  using TPyramid_Commands::Load_Pyramid;
-  bool Succeeded() const { return View_Visible; }
-
-protected:
-  void Add_Log_Line(const std::string&) override {}
-  void Clear_Log() override {}
-  void Set_Status_Text(const std::string&) override {}
-  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
-
-private:
-  bool View_Visible = false;
-};
 
 // One warm-up round, then one timed round per iteration: the floor first, then
 // the command. Round returns the two times, or nothing when the command failed.
@@ -61,7 +44,7 @@ void Conversion(benchmark::State& state, std::int32_t L) {
   const std::string& layer = Synthetic_Layer_File(L);
   const std::string pyramid = Change_File_Ext(layer, ".PYR");
   const std::string floor_file = Bench_Folder() + "floor.PYR";
-  TBench_Commands commands;
+  TLogged_Commands commands;
   Interleaved(state, [&]() -> TTimes {
     // Both write to names that do not exist yet, as the floor is defined.
     std::remove(pyramid.c_str());
@@ -72,7 +55,7 @@ void Conversion(benchmark::State& state, std::int32_t L) {
       floor = Seconds_Of([&] { Conversion_Floor(layer, L, floor_file, held); });
     }
     const double run = Seconds_Of([&] { commands.Generate_Pyramid(layer); });
-    if (!commands.Succeeded()) return std::nullopt;
+    if (!commands.View_Visible) return std::nullopt;
     commands.Free_Pyramid();
     return std::pair{floor, run};
   });
@@ -82,7 +65,7 @@ void Loading(benchmark::State& state, std::int32_t L) {
   if (const std::string why = Missing_Room_For(L); !why.empty())
     return state.SkipWithError(why.c_str());
   const std::string pyramid = Change_File_Ext(Synthetic_Layer_File(L), ".PYR");
-  TBench_Commands commands;
+  TLogged_Commands commands;
   commands.Generate_Pyramid(Synthetic_Layer_File(L));
   commands.Free_Pyramid();
   Interleaved(state, [&]() -> TTimes {
@@ -92,7 +75,7 @@ void Loading(benchmark::State& state, std::int32_t L) {
       floor = Seconds_Of([&] { Loading_Floor(pyramid, held); });
     }
     const double run = Seconds_Of([&] { commands.Load_Pyramid(pyramid); });
-    if (!commands.Succeeded()) return std::nullopt;
+    if (!commands.View_Visible) return std::nullopt;
     commands.Free_Pyramid();
     return std::pair{floor, run};
   });

@@ -12,11 +12,10 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "CliCommand.h"
 #include "ExportCommand.h"
-#include "GeneratePyramidCommands.h"
+#include "LoggedCommands.h"
 #include "VerifyCommand.h"
 
 namespace {
@@ -70,7 +69,7 @@ constexpr const char* Details =
 
 // The log of the running command is kept until the command ends: a report of
 // an expected failure clears it, and only what remains is printed.
-class TCli_Commands : public TPyramid_Commands {
+class TCli_Commands : public TLogged_Commands {
 public:
   enum class TCommand { Convert, Load };
 
@@ -93,20 +92,11 @@ public:
     return false;
   }
 
-protected:
-  void Add_Log_Line(const std::string& Text) override { Log.push_back(Text); }
-  void Clear_Log() override { Log.clear(); }
-  void Set_Status_Text(const std::string&) override {}
-  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
-
 private:
   // A report leaves "ERROR" and its message at the head of the log.
   std::string Reported_Message() const {
     return Log.size() >= 2 && Log[0] == "ERROR" ? Log[1] : std::string();
   }
-
-  std::vector<std::string> Log;
-  bool View_Visible = false;
 };
 
 // Whatever was printed must have reached standard output: a full disk or a

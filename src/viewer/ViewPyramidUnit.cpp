@@ -204,16 +204,13 @@ void TForm_View_Pyramid::Update_View() {
   const std::int32_t L = SpinEdit_Layer->Value();
   if (L < 0 || L > Layer_Number || L > 8) return;
 
-  const std::int32_t side = std::int32_t{1} << L;
-  const std::int32_t cells = side * side;
-  const std::int32_t end = Layer_Geometry(L).End;
-  const std::int32_t start = end - cells + 1;
-  const std::int32_t pixel_size = Picture_Side / side;
+  const TLayer_Geometry g = Layer_Geometry(L);
+  const std::int32_t pixel_size = Picture_Side / g.Side;
 
   if (RadioGroup_Repaint->Item_Index() == 0)
-    Paint_Raster(start, side, pixel_size);
+    Paint_Raster(g.Start, g.Side, pixel_size);
   else
-    Paint_ZOrder(start, cells, side, pixel_size);
+    Paint_ZOrder(g.Start, g.Cells, g.Side, pixel_size);
 
   BitBtn_Copy->setEnabled(true);
   BitBtn_Analyze->setEnabled(true);

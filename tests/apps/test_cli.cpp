@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <png.h>
@@ -16,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "DefinePyramidUnit.h"
 #include "SmallDisk.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ std::string Read_Text(const std::string& Name) {
 
 class Cli : public testing::Test {
 protected:
-  void SetUp() override {
-    std::string name = testing::TempDir() + "orvane-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    Folder = name + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(Folder); }
-
   std::string Path(const std::string& Name) const { return Folder + Name; }
 
   std::string Write_File(const std::string& Name, const std::string& Bytes) const {
@@ -58,22 +52,20 @@ protected:
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const int status = Run_In_Child([&] {
       const rlimit limit{Memory_Limit, Memory_Limit};
       if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
           setrlimit(RLIMIT_AS, &limit) != 0)
-        _exit(127);
+        return 127;
       execv(ORVANE_CLI, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_Text(out), Read_Text(err)};
+      return 127;
+    });
+    return {status, Read_Text(out), Read_Text(err)};
   }
 
-  std::string Folder;
+  const TTemp_Folder Temp{"orvane-cli"};
+  const std::string Folder = Temp.Path.string() + "/";
 };
 
 std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std::string::npos) {

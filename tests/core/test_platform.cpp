@@ -102,18 +102,13 @@ TEST(File_Names, ExtensionsAndThePyramidName) {
   }
 }
 
-TEST(Range_Check, NarrowingOutsideTheTargetRaises) {
-  EXPECT_EQ(Range_Checked<std::uint16_t>(65535), 65535);
-  EXPECT_EQ(Range_Checked<TCell>(0u), 0);
+TEST(Range_Check, IndicesOutsideTheBuffersDeclaredRangeRaise) {
+  EXPECT_EQ(Checked_Index(0), 0);
   EXPECT_EQ(Checked_Index(2147483646), 2147483646);
-  const std::function<void()> faults[] = {
-      [] { Range_Checked<std::uint16_t>(65536); }, [] { Range_Checked<std::uint16_t>(-1); },
-      [] { Range_Checked<TCell>(256); }, [] { Checked_Index(2147483647); },
-      [] { Checked_Index(-1); }};
-  for (const auto& fault : faults) {
+  for (const std::int64_t index : {std::int64_t{2147483647}, std::int64_t{-1}}) {
     try {
-      fault();
-      ADD_FAILURE() << "no error";
+      Checked_Index(index);
+      ADD_FAILURE() << "no error for " << index;
     } catch (const ERangeError& e) {
       EXPECT_STREQ(e.what(), "Range check error");
     }

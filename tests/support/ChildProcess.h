@@ -1,7 +1,8 @@
 #pragma once
-// Runs a check in a forked child, so that it can drop privileges or lower its
-// memory limit without touching the test process. The check returns the
-// child's exit status: 0 for success, a distinct number for each failure.
+// Runs a check in a forked child, so that it can drop privileges, lower its
+// memory limit or become another program without touching the test process.
+// The check returns the child's exit status: 0 for success, a distinct number
+// for each failure. A child ended by a signal gives 128 + the signal.
 
 #include <sys/wait.h>
 #include <unistd.h>
