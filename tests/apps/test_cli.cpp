@@ -208,16 +208,13 @@ TEST_F(Cli, AFailedWriteOrCloseOfStandardOutputIsAFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output ? c.output : "closed");
     const std::string err = Path("stderr.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0) _exit(127);
-      if (c.output ? dup2(open(c.output, O_WRONLY), 1) < 0 : close(1) != 0) _exit(127);
+    const int status = Run_In_Child([&] {
+      if (dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0) return 127;
+      if (c.output ? dup2(open(c.output, O_WRONLY), 1) < 0 : close(1) != 0) return 127;
       execl(ORVANE_CLI, ORVANE_CLI, "convert", input.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      return 127;
+    });
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(Read_Text(err), std::string("orvane-cli: standard output: ") + c.err + "\n");
     EXPECT_EQ(Read_Text(Path("FACE.PYR")), "\x19\x0a\x14\x1e\x28");
   }

@@ -9,6 +9,7 @@
 #include "FileNames.h"
 #include "Heap.h"
 #include "RangeCheck.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -54,9 +55,8 @@ TEST(File_Layer, ReadBeyondTheEndIsAnError) {
 }
 
 TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
-  char folder[] = "/tmp/orvane-save-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string target = std::string(folder) + "/p.PYR";
+  const TTemp_Folder folder("orvane-save");
+  const std::string target = folder / "p.PYR";
   {
     TSave_File first(target);
     first.Write("old", 3);
@@ -73,7 +73,7 @@ TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
   EXPECT_EQ(file.Size(), 3);
   file.Close();
   unlink(target.c_str());
-  EXPECT_EQ(rmdir(folder), 0) << "a temporary file was left";
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path)) << "a temporary file was left";
 }
 
 TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {

@@ -269,12 +269,11 @@ protected:
     auto* outcome = static_cast<TOutcome*>(
         mmap(nullptr, sizeof(TOutcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     *outcome = {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (fchdir(work) != 0) _exit(83);
+    const pid_t pid = Start_Child([&] {
+      if (fchdir(work) != 0) return 83;
       Convert(Case, *outcome);
-      _exit(0);
-    }
+      return 0;
+    });
     int status = 0;
     if (Case.Signal != 0) {
       char path[4096];

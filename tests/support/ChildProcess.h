@@ -9,7 +9,8 @@
 
 #include <functional>
 
-inline int Run_In_Child(const std::function<int()>& Check) {
+// Starts the check in a child and returns at once, for a test that signals it.
+inline pid_t Start_Child(const std::function<int()>& Check) {
   const pid_t pid = fork();
   if (pid == 0) {
     int status = 99;
@@ -20,7 +21,15 @@ inline int Run_In_Child(const std::function<int()>& Check) {
     }
     _exit(status);
   }
+  return pid;
+}
+
+inline int Wait_For_Child(pid_t Pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(Pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline int Run_In_Child(const std::function<int()>& Check) {
+  return Wait_For_Child(Start_Child(Check));
 }
