@@ -16,7 +16,6 @@ public:
   // Bounded to Minimum..Maximum when they differ; Changed fires when the
   // shown number changes.
   void Set_Value(int New_Value);
-  int Maximum() const { return Max_Value; }
   // Leave the value as it is and fire nothing.
   void Set_Minimum(int New_Minimum) { Min_Value = New_Minimum; }
   void Set_Maximum(int New_Maximum) { Max_Value = New_Maximum; }
