@@ -9,10 +9,8 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 . scripts/common.sh
-dir=${ORVANE_BUILD_DIR:-build}  # the build folder, build unless named
-
-ensure_packages
-build "$dir"
+dir=$Orvane_Build_Dir
+build_default
 samples=$dir/samples
 if [ ! -f "$samples/picture.2K" ]; then
   mkdir -p "$samples"

@@ -11,23 +11,9 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "TempFolder.h"
 
 namespace {
-
-struct TFolder {
-  TFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvane-bench-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-      std::perror("orvane benchmarks: mkdtemp");
-      std::exit(1);
-    }
-    Path = name + "/";
-  }
-  ~TFolder() { std::filesystem::remove_all(Path); }
-  std::string Path;
-};
 
 // xorshift64*: cheap, and no pattern that a pass could profit from.
 void Fill_Pseudo_Random(std::vector<char>& bytes, std::uint64_t seed) {
@@ -60,8 +46,9 @@ std::int64_t Available_Disk(const std::string& folder) {
 }  // namespace
 
 const std::string& Bench_Folder() {
-  static const TFolder folder;
-  return folder.Path;
+  static const TTemp_Folder folder("orvane-bench");
+  static const std::string path = folder.Path.string() + "/";
+  return path;
 }
 
 const std::string& Synthetic_Layer_File(std::int32_t L) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "BenchCommands.h"
+#include "LoggedCommands.h"
 
 class TConversion_Rounds {
 public:
@@ -22,5 +22,5 @@ private:
   std::string Layer;
   std::string Pyramid;
   std::string Floor_File;
-  TBench_Commands Commands;
+  TLogged_Commands Commands;
 };

@@ -16,6 +16,7 @@
 #include "DefinePyramidUnit.h"
 #include "FileNames.h"
 #include "IoFloor.h"
+#include "LoggedCommands.h"
 #include "Workers.h"
 
 namespace {
@@ -79,14 +80,14 @@ void Loading(benchmark::State& state, std::int32_t L) {
   if (const std::string why = Missing_Room_For(L); !why.empty())
     return state.SkipWithError(why.c_str());
   const std::string pyramid = Change_File_Ext(Synthetic_Layer_File(L), ".PYR");
-  TBench_Commands commands;
+  TLogged_Commands commands;
   commands.Generate_Pyramid(Synthetic_Layer_File(L));
   commands.Free_Pyramid();
   Interleaved(state, [&]() -> TTimes {
     const double floor_one = Loading_Floor_Seconds(pyramid, 1);
     const double floor_all = Loading_Floor_Seconds(pyramid, 0);
     const double run = Seconds_Of([&] { commands.Load_Pyramid(pyramid); });
-    if (!commands.Succeeded()) return std::nullopt;
+    if (!commands.View_Visible) return std::nullopt;
     commands.Free_Pyramid();
     return TRound_Times{floor_one, floor_all, run};
   });

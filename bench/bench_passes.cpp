@@ -1,10 +1,12 @@
-// The passes alone, on buffers already touched: the Z-order insertion and the
+// The passes alone, on buffers already touched, once per kernel path: the
 // insertion that averages on the way in bytes of the layer per second, the
 // averaging in bytes of children read.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "DefinePyramidUnit.h"
 #include "Heap.h"
@@ -33,18 +35,21 @@ struct TPass_Buffers {
   TCell* Pyramid;
 };
 
-void BM_Insert_Layer_ZOrder(benchmark::State& state) {
-  const auto L = static_cast<std::int32_t>(state.range(0));
-  TPass_Buffers buffers(L);
-  for (auto _ : state) {
-    Insert_Layer_ZOrder(buffers.Layer, buffers.Pyramid + buffers.Geometry.Start, L);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * buffers.Geometry.Cells);
-}
+// Path for as long as this lives, then the one chosen before.
+class TPath_Selected {
+public:
+  explicit TPath_Selected(TKernel_Path Path) { Select_Kernel_Path(Path); }
+  ~TPath_Selected() { Select_Kernel_Path(Before); }
+  TPath_Selected(const TPath_Selected&) = delete;
+  TPath_Selected& operator=(const TPath_Selected&) = delete;
 
-void BM_Insert_Layer_With_Means(benchmark::State& state) {
+private:
+  const TKernel_Path Before = Kernel_Path();
+};
+
+void BM_Insert_Layer_With_Means(benchmark::State& state, TKernel_Path path) {
   const auto L = static_cast<std::int32_t>(state.range(0));
+  const TPath_Selected selected(path);
   TPass_Buffers buffers(L);
   for (auto _ : state) {
     Insert_Layer_With_Means(buffers.Layer, buffers.Pyramid, L);
@@ -53,10 +58,11 @@ void BM_Insert_Layer_With_Means(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * buffers.Geometry.Cells);
 }
 
-void BM_Compute_Coarser_Layers(benchmark::State& state) {
+void BM_Compute_Coarser_Layers(benchmark::State& state, TKernel_Path path) {
   const auto L = static_cast<std::int32_t>(state.range(0));
+  const TPath_Selected selected(path);
   TPass_Buffers buffers(L);
-  Insert_Layer_ZOrder(buffers.Layer, buffers.Pyramid + buffers.Geometry.Start, L);
+  Insert_Layer_With_Means(buffers.Layer, buffers.Pyramid, L);
   for (auto _ : state) {
     Compute_Coarser_Layers(buffers.Pyramid, L);
     benchmark::ClobberMemory();
@@ -64,8 +70,15 @@ void BM_Compute_Coarser_Layers(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (buffers.Geometry.Pyramid_Cells - 1));
 }
 
-BENCHMARK(BM_Insert_Layer_ZOrder)->DenseRange(12, 14)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Insert_Layer_With_Means)->DenseRange(12, 14)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compute_Coarser_Layers)->DenseRange(12, 14)->Unit(benchmark::kMillisecond);
+const bool Registered = [] {
+  for (const TKernel_Path path : Available_Kernel_Paths())
+    for (const auto& [name, body] :
+         {std::pair{"BM_Insert_Layer_With_Means/", &BM_Insert_Layer_With_Means},
+          std::pair{"BM_Compute_Coarser_Layers/", &BM_Compute_Coarser_Layers}})
+      benchmark::RegisterBenchmark((name + std::string(Kernel_Path_Name(path))).c_str(), body, path)
+          ->DenseRange(12, 14)
+          ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace

@@ -17,18 +17,8 @@ runs=${RUNS:-7}
 cli=$build/apps/orvane-cli/orvane-cli
 [ -x "$cli" ] || { echo "compare.sh: build $cli first (./test.sh or cmake --build $build)" >&2; exit 2; }
 
-missing=()
-command -v gdaladdo >/dev/null || missing+=(gdal-bin)
-command -v vips >/dev/null || missing+=(libvips-tools)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. scripts/common.sh
+ensure_packages gdal-bin libvips-tools time
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -4,10 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-dir=${ORVANE_BUILD_DIR:-build}  # the build folder, build unless named
-
-ensure_packages
-build "$dir"
+dir=$Orvane_Build_Dir
+build_default
 samples=/tmp/orvane-screenshots/samples
 rm -rf /tmp/orvane-screenshots
 mkdir -p "$samples" docs/screenshots

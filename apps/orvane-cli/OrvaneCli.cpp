@@ -1,14 +1,22 @@
 // orvane-cli: the conversion and the loading without a window, for batch work
-// and for measuring. Standard output holds exactly the lines the main window's
-// log would hold; each failed file also gets one line on standard error.
+// and for measuring, and the export and check of stored pyramids. Standard
+// output holds exactly the lines the main window's log would hold, followed by
+// the export's or the check's one line; each failed file also gets one line on
+// standard error.
 
+#include <stdio_ext.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "GeneratePyramidCommands.h"
+#include "CliCommand.h"
+#include "ExportCommand.h"
+#include "LoggedCommands.h"
+#include "VerifyCommand.h"
 
 namespace {
 
@@ -16,20 +24,52 @@ constexpr int Exit_All_Done = 0;
 constexpr int Exit_Some_Failed = 1;
 constexpr int Exit_Usage = 2;
 
-constexpr const char* Usage =
+// The first lines, also shown with a usage error.
+constexpr const char* Synopsis =
     "Usage: orvane-cli convert LAYER_FILE...\n"
-    "       orvane-cli load PYRAMID_FILE...\n"
+    "  or:  orvane-cli load PYRAMID_FILE...\n"
+    "  or:  orvane-cli export PYRAMID_FILE LAYER OUTPUT\n"
+    "  or:  orvane-cli verify PYRAMID_FILE...\n";
+
+// The rest of --help, laid out as a manual page's sections.
+constexpr const char* Details =
     "\n"
-    "convert  turns each layer file into its .PYR pyramid file beside it\n"
-    "load     reads each pyramid file back and checks its size\n"
+    "Build averaging image pyramids of square 8-bit gray pictures, and read them back.\n"
     "\n"
-    "Prints the log of each command on standard output; a file that fails is\n"
-    "also named on standard error, and the next file is taken.\n"
-    "Exit status: 0 all files done, 1 any file failed, 2 usage error.\n";
+    "A layer file holds the raw gray levels of a square picture, one byte a cell,\n"
+    "rows from the top; its extension tells the side: .001, .002, .004, ... .256,\n"
+    ".512, .1K, .2K, .4K, .8K, .16K, .32K. A pyramid file holds every layer from\n"
+    "one cell up to that side, coarsest first, each in Z-order, each coarser cell\n"
+    "the rounded mean of the four beneath it.\n"
+    "\n"
+    "Each command prints on standard output the log that the window would show\n"
+    "for its conversion or loading; a file that fails is also named on standard\n"
+    "error, and the next file is taken. A long export shows its progress on\n"
+    "standard error when that is a terminal.\n"
+    "\n"
+    "Commands:\n"
+    "  convert   turn each layer file into its .PYR pyramid file beside it\n"
+    "  load      read each pyramid file back and check its size\n"
+    "  export    load the pyramid, then write its layer LAYER (0 up to its finest)\n"
+    "            as an 8-bit gray picture of side 2^LAYER in raster order: PNG\n"
+    "            when OUTPUT ends in .png, binary PGM when it ends in .pgm; OUTPUT\n"
+    "            is replaced only once it is whole\n"
+    "  verify    load each pyramid, then check that every coarser cell is the\n"
+    "            rounded mean of its four children; print OK, or the first cell\n"
+    "            that is not: its layer, x, y, stored and expected values\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file done (and, for verify, every pyramid whole)\n"
+    "  1  any file failed\n"
+    "  2  usage error\n";
 
 // The log of the running command is kept until the command ends: a report of
 // an expected failure clears it, and only what remains is printed.
-class TCli_Commands : public TPyramid_Commands {
+class TCli_Commands : public TLogged_Commands {
 public:
   enum class TCommand { Convert, Load };
 
@@ -52,51 +92,69 @@ public:
     return false;
   }
 
-protected:
-  void Add_Log_Line(const std::string& Text) override { Log.push_back(Text); }
-  void Clear_Log() override { Log.clear(); }
-  void Set_Status_Text(const std::string&) override {}
-  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
-
 private:
   // A report leaves "ERROR" and its message at the head of the log.
   std::string Reported_Message() const {
     return Log.size() >= 2 && Log[0] == "ERROR" ? Log[1] : std::string();
   }
-
-  std::vector<std::string> Log;
-  bool View_Visible = false;
 };
 
+// Whatever was printed must have reached standard output: a full disk or a
+// closed stream is a failure of the run, named in one line on standard error.
+bool Standard_Output_Written() {
+  const bool pending = __fpending(stdout) != 0;
+  const bool failed = std::ferror(stdout) != 0;
+  // Closing a standard output that was closed already fails too (EBADF),
+  // which matters only when there was something to write.
+  const bool closed = std::fclose(stdout) == 0 || (!pending && errno == EBADF);
+  if (closed && !failed) return true;
+  std::fprintf(stderr, "orvane-cli: standard output: %s\n", std::strerror(errno));
+  return false;
+}
+
 int Usage_Error(const char* Problem) {
-  std::fprintf(stderr, "orvane-cli: %s\n%s", Problem, Usage);
+  std::fprintf(stderr, "orvane-cli: %s\n%sTry 'orvane-cli --help' for more.\n", Problem, Synopsis);
   return Exit_Usage;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run_Command(int argc, char** argv) {
   if (argc < 2) return Usage_Error("missing command");
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
-    std::printf("%s", Usage);
+    std::printf("%s%s", Synopsis, Details);
     return Exit_All_Done;
   }
   if (command == "--version") {
     std::printf("orvane-cli %s\n", ORVANE_VERSION);
     return Exit_All_Done;
   }
-  TCli_Commands::TCommand which;
-  if (command == "convert")
-    which = TCli_Commands::TCommand::Convert;
-  else if (command == "load")
-    which = TCli_Commands::TCommand::Load;
-  else
+  const bool converts_or_loads = command == "convert" || command == "load";
+  if (!converts_or_loads && command != "export" && command != "verify")
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   if (argc < 3) return Usage_Error("no file given");
+  const TArguments arguments(argv + 2, argv + argc);
 
   TCli_Commands commands;
-  bool all_done = true;
-  for (int i = 2; i < argc; ++i) all_done = commands.Run(which, argv[i]) && all_done;
-  return all_done ? Exit_All_Done : Exit_Some_Failed;
+  TResult result{TOutcome::Done, {}};
+  if (converts_or_loads) {
+    const auto which =
+        command == "convert" ? TCli_Commands::TCommand::Convert : TCli_Commands::TCommand::Load;
+    for (const std::string& file : arguments)
+      if (!commands.Run(which, file)) result.Outcome = TOutcome::Failed;
+  } else {
+    const TLoad load = [&](const std::string& File) {
+      return commands.Run(TCli_Commands::TCommand::Load, File);
+    };
+    result =
+        command == "export" ? Export_Command(arguments, load) : Verify_Command(arguments, load);
+  }
+  if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());
+  return result.Outcome == TOutcome::Done ? Exit_All_Done : Exit_Some_Failed;
+}
+
+int main(int argc, char** argv) {
+  const int status = Run_Command(argc, argv);
+  return Standard_Output_Written() ? status : Exit_Some_Failed;
 }

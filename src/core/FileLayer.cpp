@@ -28,6 +28,7 @@ int Io_Code_From_Errno(int Errno) {
       return 4;
     case EACCES:
     case EPERM:
+    case ENXIO:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
@@ -63,13 +64,18 @@ std::string Io_Error_Text(int Code) {
 
 void Raise_Io_Error(int Code) { throw EInOutError(Code, Io_Error_Text(Code)); }
 
+void Raise_Errno() { Raise_Io_Error(Io_Code_From_Errno(errno)); }
+
+void Close_Checked(int Fd) {
+  // Linux releases the descriptor even when close reports an error: never retry.
+  if (close(Fd) != 0 && errno != EINTR) Raise_Errno();
+}
+
 namespace {
 
 constexpr int Access_Denied = 5;
 constexpr int Read_Beyond_End = 100;
 constexpr int Disk_Full = 101;
-
-[[noreturn]] void Raise_Errno() { Raise_Io_Error(Io_Code_From_Errno(errno)); }
 
 // Linux moves at most about 2 GiB per call; larger transfers loop here, and
 // so do calls that a signal cut short.
@@ -89,44 +95,9 @@ void Transfer_All(std::int64_t Count, int Short_Code, Transfer transfer) {
   }
 }
 
-void Close_Checked(int fd) {
-  // Linux releases the descriptor even when close reports an error: never retry.
-  if (close(fd) != 0 && errno != EINTR) Raise_Errno();
-}
-
 bool Is_Regular(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The file to write: a symbolic link is followed, so the file it names is the
-// one replaced and the link stays a link.
-std::string Resolve_Target(const std::string& Name) {
-  struct stat st {};
-  if (lstat(Name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(Name.c_str(), nullptr)) {
-      std::string resolved(real);
-      std::free(real);
-      return resolved;
-    }
-  }
-  return Name;
-}
-
-std::string Temporary_Template(const std::string& Target) {
-  const auto slash = Target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : Target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? Target : Target.substr(slash + 1);
-  return folder + "." + base + ".XXXXXX";
-}
-
-mode_t New_File_Mode(const std::string& Target) {
-  struct stat st {};
-  if (stat(Target.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -166,20 +137,6 @@ void TRead_File::Close() {
   Close_Checked(fd);
 }
 
-TSave_File::TSave_File(const std::string& Name) : Target(Resolve_Target(Name)), Fd(-1) {
-  struct stat st {};
-  if (stat(Target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Raise_Io_Error(Access_Denied);
-  std::string name = Temporary_Template(Target);
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  Fd = mkostemp(buffer.data(), O_CLOEXEC);
-  if (Fd < 0) Raise_Errno();
-  Temporary.assign(buffer.data());
-  fchmod(Fd, New_File_Mode(Target));
-}
-
-TSave_File::~TSave_File() { Abandon(); }
-
 void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   // The bytes go at the file's current end. Reserving their room first makes
   // a full disk fail before any byte is written, makes the write itself
@@ -199,24 +156,4 @@ void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   }
   Transfer_All(Count, Disk_Full,
                [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });
-}
-
-void TSave_File::Commit() {
-  try {
-    const int fd = Fd;
-    Fd = -1;
-    Close_Checked(fd);
-    if (rename(Temporary.c_str(), Target.c_str()) != 0) Raise_Errno();
-    Temporary.clear();
-  } catch (...) {
-    Abandon();
-    throw;
-  }
-}
-
-void TSave_File::Abandon() noexcept {
-  if (Fd >= 0) close(Fd);
-  Fd = -1;
-  if (!Temporary.empty()) unlink(Temporary.c_str());
-  Temporary.clear();
 }

@@ -1,21 +1,20 @@
 #include "PyramidBuild.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
-#if defined(__SSE2__)
+#include "ZOrderSteps.h"
+
+#if defined(__SSE2__) && !defined(ORVANE_PORTABLE_KERNELS)
+#define ORVANE_X86_KERNELS 1
 #include <emmintrin.h>
 #include <tmmintrin.h>
+#else
+#define ORVANE_X86_KERNELS 0
 #endif
 
 namespace {
-
-// The Z-order parts of x and y, stepped without recomputing the interleave:
-// adding 1 to the x bits only is (offset - mask) & mask.
-constexpr std::uint32_t X_Bits = 0x55555555u;
-constexpr std::uint32_t Y_Bits = 0xAAAAAAAAu;
-constexpr std::uint32_t Next(std::uint32_t part, std::uint32_t mask) {
-  return (part - mask) & mask;
-}
 
 void Insert_Cells(const TCell* layer, TCell* finest, std::int32_t side) {
   std::uint32_t oy = 0;
@@ -58,98 +57,110 @@ bool Streamable(const TCell* at, std::int32_t cells) {
   return cells >= Streaming_Cells && reinterpret_cast<std::uintptr_t>(at) % 64 == 0;
 }
 
-#if defined(__SSE2__)
-using TChunk = __m128i;
+// Each path gives the passes the same operations on chunks of 16 cells: Load,
+// Store, Stream (past the cache) and End_Streaming, Each_Chunk (the 16 chunks
+// of one block in Z-order) and Means (the 16 rounded means of 64 consecutive
+// children, four chunks).
 
-inline TChunk Load(const TCell* from) {
-  return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
-}
-inline void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
-inline void Stream(TCell* to, TChunk c) { _mm_stream_si128(reinterpret_cast<TChunk*>(to), c); }
-inline void End_Streaming() { _mm_sfence(); }
+// Plain C++, for any processor.
+struct TPortable {
+  struct TChunk {
+    TCell Byte[16];
+  };
 
-// One 16 x 16 block as its 16 chunks of 16 bytes in Z-order, four rows at a
-// time: 16-bit unpacks of row pairs bring y0 beside x0, 64-bit unpacks of
-// those bring y1 beside x1, and the chunk numbers place x3, y2, x2 and y3.
-template <typename Put>
-inline void Each_Chunk(const TCell* rows, std::int64_t stride, Put put) {
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k, rows += 4 * stride) {
-    const TChunk t0 = _mm_unpacklo_epi16(Load(rows), Load(rows + stride));
-    const TChunk t1 = _mm_unpackhi_epi16(Load(rows), Load(rows + stride));
-    const TChunk t2 = _mm_unpacklo_epi16(Load(rows + 2 * stride), Load(rows + 3 * stride));
-    const TChunk t3 = _mm_unpackhi_epi16(Load(rows + 2 * stride), Load(rows + 3 * stride));
-    const int chunk = (k >> 1) * 8 + (k & 1) * 2;
-    put(chunk, _mm_unpacklo_epi64(t0, t2));
-    put(chunk + 1, _mm_unpackhi_epi64(t0, t2));
-    put(chunk + 4, _mm_unpacklo_epi64(t1, t3));
-    put(chunk + 5, _mm_unpackhi_epi64(t1, t3));
+  static TChunk Load(const TCell* from) {
+    TChunk c;
+    std::copy(from, from + 16, c.Byte);
+    return c;
   }
-}
+  static void Store(TCell* to, const TChunk& c) { std::copy(c.Byte, c.Byte + 16, to); }
+  static void Stream(TCell* to, const TChunk& c) { Store(to, c); }
+  static void End_Streaming() {}
 
-// The 16 rounded means of 64 consecutive children, summed in 16 and 32 bits
-// so the rounding is exact (no chain of byte averages, which can round up twice).
-struct TPlain_Sums {
-  static TChunk Quad_Sums(TChunk v) {
-    const TChunk pairs =
+  template <typename Put>
+  static void Each_Chunk(const TCell* rows, std::int64_t stride, Put put) {
+    TChunk z[16];
+    std::uint32_t oy = 0;
+    for (int y = 0; y < Block_Side; ++y, oy = Next(oy, Y_Bits)) {
+      std::uint32_t ox = 0;
+      for (int x = 0; x < Block_Side; ++x, ox = Next(ox, X_Bits))
+        z[(ox | oy) >> 4].Byte[(ox | oy) & 15] = rows[y * stride + x];
+    }
+    for (int c = 0; c < 16; ++c) put(c, z[c]);
+  }
+
+  static TChunk Means(const TChunk c[4]) {
+    TChunk m;
+    for (int k = 0; k < 4; ++k) Average_Cells(c[k].Byte, m.Byte + 4 * k, 4);
+    return m;
+  }
+};
+
+#if ORVANE_X86_KERNELS
+// 16-byte registers; Sums gives the four sums of each chunk's byte quads.
+template <typename Sums>
+struct TSse {
+  using TChunk = __m128i;
+
+  static TChunk Load(const TCell* from) {
+    return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
+  }
+  static void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
+  static void Stream(TCell* to, TChunk c) { _mm_stream_si128(reinterpret_cast<TChunk*>(to), c); }
+  static void End_Streaming() { _mm_sfence(); }
+
+  // Four rows at a time: 16-bit unpacks of row pairs bring y0 beside x0,
+  // 64-bit unpacks of those bring y1 beside x1, and the chunk numbers place
+  // x3, y2, x2 and y3.
+  template <typename Put>
+  static void Each_Chunk(const TCell* rows, std::int64_t stride, Put put) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k, rows += 4 * stride) {
+      const TChunk t0 = _mm_unpacklo_epi16(Load(rows), Load(rows + stride));
+      const TChunk t1 = _mm_unpackhi_epi16(Load(rows), Load(rows + stride));
+      const TChunk t2 = _mm_unpacklo_epi16(Load(rows + 2 * stride), Load(rows + 3 * stride));
+      const TChunk t3 = _mm_unpackhi_epi16(Load(rows + 2 * stride), Load(rows + 3 * stride));
+      const int chunk = (k >> 1) * 8 + (k & 1) * 2;
+      put(chunk, _mm_unpacklo_epi64(t0, t2));
+      put(chunk + 1, _mm_unpackhi_epi64(t0, t2));
+      put(chunk + 4, _mm_unpacklo_epi64(t1, t3));
+      put(chunk + 5, _mm_unpackhi_epi64(t1, t3));
+    }
+  }
+
+  // Summed in 16 and 32 bits so the rounding is exact (no chain of byte
+  // averages, which can round up twice).
+  static TChunk Means(const TChunk c[4]) {
+    const TChunk two = _mm_set1_epi16(2);
+    const TChunk low = _mm_packs_epi32(Sums::Quad_Sums(c[0]), Sums::Quad_Sums(c[1]));
+    const TChunk high = _mm_packs_epi32(Sums::Quad_Sums(c[2]), Sums::Quad_Sums(c[3]));
+    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(low, two), 2),
+                            _mm_srli_epi16(_mm_add_epi16(high, two), 2));
+  }
+};
+
+struct TSse2_Sums {
+  static __m128i Quad_Sums(__m128i v) {
+    const __m128i pairs =
         _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_srli_epi16(v, 8));
     return _mm_madd_epi16(pairs, _mm_set1_epi16(1));
   }
 };
 
-// The same with one multiply-add for the byte pairs, where the processor has it.
+// The same with one multiply-add for the byte pairs.
 struct TSsse3_Sums {
-  __attribute__((target("ssse3"))) static TChunk Quad_Sums(TChunk v) {
+  __attribute__((target("ssse3"))) static __m128i Quad_Sums(__m128i v) {
     return _mm_madd_epi16(_mm_maddubs_epi16(v, _mm_set1_epi8(1)), _mm_set1_epi16(1));
   }
 };
 
-template <typename Sums>
-inline TChunk Means(const TChunk c[4]) {
-  const TChunk two = _mm_set1_epi16(2);
-  const TChunk low = _mm_packs_epi32(Sums::Quad_Sums(c[0]), Sums::Quad_Sums(c[1]));
-  const TChunk high = _mm_packs_epi32(Sums::Quad_Sums(c[2]), Sums::Quad_Sums(c[3]));
-  return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(low, two), 2),
-                          _mm_srli_epi16(_mm_add_epi16(high, two), 2));
-}
-#else
-struct TChunk {
-  TCell Byte[16];
-};
-
-inline TChunk Load(const TCell* from) {
-  TChunk c;
-  std::copy(from, from + 16, c.Byte);
-  return c;
-}
-inline void Store(TCell* to, TChunk c) { std::copy(c.Byte, c.Byte + 16, to); }
-inline void Stream(TCell* to, TChunk c) { Store(to, c); }
-inline void End_Streaming() {}
-
-template <typename Put>
-inline void Each_Chunk(const TCell* rows, std::int64_t stride, Put put) {
-  TChunk z[16];
-  TCell* out = z[0].Byte;
-  std::uint32_t oy = 0;
-  for (int y = 0; y < Block_Side; ++y, oy = Next(oy, Y_Bits)) {
-    std::uint32_t ox = 0;
-    for (int x = 0; x < Block_Side; ++x, ox = Next(ox, X_Bits)) out[ox | oy] = rows[y * stride + x];
-  }
-  for (int c = 0; c < 16; ++c) put(c, z[c]);
-}
-
-struct TPlain_Sums {};
-
-template <typename Sums>
-inline TChunk Means(const TChunk c[4]) {
-  TChunk m;
-  Average_Cells(c[0].Byte, m.Byte, 16);
-  return m;
-}
+using TSse2 = TSse<TSse2_Sums>;
+using TSsse3 = TSse<TSsse3_Sums>;
 #endif
 
-template <typename Sums>
+template <typename Path>
 void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L) {
+  using TChunk = typename Path::TChunk;
   const TLayer_Geometry finest = Layer_Geometry(L);
   TCell* cells = pyramid + finest.Start;
   TCell* parents = pyramid + Layer_Geometry(L - 1).Start;
@@ -159,69 +170,76 @@ void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L) {
   Each_Block(layer, finest.Side, [&](const TCell* rows, std::int64_t number) {
     TChunk z[16];
     TCell* out = cells + number * 256;
-    Each_Chunk(rows, finest.Side, [&](int c, TChunk chunk) {
+    Path::Each_Chunk(rows, finest.Side, [&](int c, TChunk chunk) {
       z[c] = chunk;
-      streaming ? Stream(out + 16 * c, chunk) : Store(out + 16 * c, chunk);
+      streaming ? Path::Stream(out + 16 * c, chunk) : Path::Store(out + 16 * c, chunk);
     });
-    const TChunk means[4] = {Means<Sums>(z), Means<Sums>(z + 4), Means<Sums>(z + 8),
-                             Means<Sums>(z + 12)};
+    const TChunk means[4] = {Path::Means(z), Path::Means(z + 4), Path::Means(z + 8),
+                             Path::Means(z + 12)};
     for (int c = 0; c < 4; ++c)
-      streaming ? Stream(parents + number * 64 + 16 * c, means[c])
-                : Store(parents + number * 64 + 16 * c, means[c]);
-    Store(grandparents + number * 16, Means<Sums>(means));
+      streaming ? Path::Stream(parents + number * 64 + 16 * c, means[c])
+                : Path::Store(parents + number * 64 + 16 * c, means[c]);
+    Path::Store(grandparents + number * 16, Path::Means(means));
   });
-  if (streaming) End_Streaming();
+  if (streaming) Path::End_Streaming();
 }
 
-template <typename Sums>
+template <typename Path>
 void Average_Layers(TCell* pyramid, std::int32_t L) {
+  using TChunk = typename Path::TChunk;
   for (std::int32_t k = L - 1; k >= 0; --k) {
     const TCell* children = pyramid + Layer_Geometry(k + 1).Start;
     TCell* parents = pyramid + Layer_Geometry(k).Start;
     const std::int64_t count = Layer_Geometry(k).Cells;
     std::int64_t i = 0;
     for (; i + 16 <= count; i += 16, children += 64) {
-      const TChunk c[4] = {Load(children), Load(children + 16), Load(children + 32),
-                           Load(children + 48)};
-      Store(parents + i, Means<Sums>(c));
+      const TChunk c[4] = {Path::Load(children), Path::Load(children + 16),
+                           Path::Load(children + 32), Path::Load(children + 48)};
+      Path::Store(parents + i, Path::Means(c));
     }
     Average_Cells(children, parents + i, count - i);
   }
 }
 
-#if defined(__SSE2__)
-// The build assumes SSE2 alone; the faster byte sums are chosen at run time.
-bool Has_Ssse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3");
-}
-
+#if ORVANE_X86_KERNELS
+// Compiled for SSSE3 as a whole, so that everything inlines into code that
+// runs only where the processor has it.
 __attribute__((target("ssse3"), flatten)) void Insert_With_Means_Ssse3(const TCell* layer,
                                                                        TCell* pyramid,
                                                                        std::int32_t L) {
-  Insert_With_Means<TSsse3_Sums>(layer, pyramid, L);
+  Insert_With_Means<TSsse3>(layer, pyramid, L);
 }
 __attribute__((target("ssse3"), flatten)) void Average_Layers_Ssse3(TCell* pyramid,
                                                                     std::int32_t L) {
-  Average_Layers<TSsse3_Sums>(pyramid, L);
+  Average_Layers<TSsse3>(pyramid, L);
 }
-const bool Ssse3 = Has_Ssse3();
 #endif
 
-}  // namespace
+struct TKernels {
+  void (*Insert_With_Means)(const TCell* layer, TCell* pyramid, std::int32_t L);
+  void (*Average_Layers)(TCell* pyramid, std::int32_t L);
+};
 
-void Insert_Layer_ZOrder(const TCell* Layer, TCell* Finest, std::int32_t L) {
-  const std::int32_t side = std::int32_t{1} << L;
-  if (side < Block_Side) return Insert_Cells(Layer, Finest, side);
-  const bool streaming = Streamable(Finest, side * side);
-  Each_Block(Layer, side, [&](const TCell* rows, std::int64_t number) {
-    TCell* out = Finest + number * 256;
-    Each_Chunk(rows, side, [&](int c, TChunk chunk) {
-      streaming ? Stream(out + 16 * c, chunk) : Store(out + 16 * c, chunk);
-    });
-  });
-  if (streaming) End_Streaming();
+TKernels Kernels(TKernel_Path path) {
+  switch (path) {
+#if ORVANE_X86_KERNELS
+    case TKernel_Path::Ssse3:
+      return {&Insert_With_Means_Ssse3, &Average_Layers_Ssse3};
+    case TKernel_Path::Sse2:
+      return {&Insert_With_Means<TSse2>, &Average_Layers<TSse2>};
+#endif
+    default:
+      return {&Insert_With_Means<TPortable>, &Average_Layers<TPortable>};
+  }
 }
+
+TKernel_Path& Selected_Path() {
+  // Chosen on first use, when the processor's features can be asked.
+  static TKernel_Path path = Available_Kernel_Paths().back();
+  return path;
+}
+
+}  // namespace
 
 std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::int32_t L) {
   const TLayer_Geometry finest = Layer_Geometry(L);
@@ -229,18 +247,43 @@ std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::in
     Insert_Cells(Layer, Pyramid + finest.Start, finest.Side);
     return L;
   }
-#if defined(__SSE2__)
-  if (Ssse3)
-    Insert_With_Means_Ssse3(Layer, Pyramid, L);
-  else
-#endif
-    Insert_With_Means<TPlain_Sums>(Layer, Pyramid, L);
+  Kernels(Kernel_Path()).Insert_With_Means(Layer, Pyramid, L);
   return L - Fused_Levels;
 }
 
 void Compute_Coarser_Layers(TCell* Pyramid, std::int32_t L) {
-#if defined(__SSE2__)
-  if (Ssse3) return Average_Layers_Ssse3(Pyramid, L);
+  Kernels(Kernel_Path()).Average_Layers(Pyramid, L);
+}
+
+std::vector<TKernel_Path> Available_Kernel_Paths() {
+  std::vector<TKernel_Path> paths = {TKernel_Path::Portable};
+#if ORVANE_X86_KERNELS
+  // Every x86-64 processor has SSE2; SSSE3 is asked for.
+  paths.push_back(TKernel_Path::Sse2);
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) paths.push_back(TKernel_Path::Ssse3);
 #endif
-  Average_Layers<TPlain_Sums>(Pyramid, L);
+  return paths;
+}
+
+TKernel_Path Kernel_Path() { return Selected_Path(); }
+
+void Select_Kernel_Path(TKernel_Path Path) {
+  const std::vector<TKernel_Path> available = Available_Kernel_Paths();
+  if (std::find(available.begin(), available.end(), Path) == available.end())
+    throw std::invalid_argument("the " + std::string(Kernel_Path_Name(Path)) +
+                                " kernels are not available here");
+  Selected_Path() = Path;
+}
+
+std::string_view Kernel_Path_Name(TKernel_Path Path) {
+  switch (Path) {
+    case TKernel_Path::Portable:
+      return "portable";
+    case TKernel_Path::Sse2:
+      return "sse2";
+    case TKernel_Path::Ssse3:
+      return "ssse3";
+  }
+  return "unknown";
 }

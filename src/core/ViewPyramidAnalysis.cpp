@@ -5,18 +5,14 @@
 #include "RangeCheck.h"
 
 TLayer_Analysis Analyze_Layer(std::int32_t L, const TCell* Pyramid) {
-  const std::int32_t side = std::int32_t{1} << L;
-  const std::int32_t cells = side * side;
-  const std::int32_t end = Layer_Geometry(L).End;
-  const std::int32_t start = end - cells + 1;
-
+  const TLayer_Geometry g = Layer_Geometry(L);
   std::array<std::int32_t, 256> histogram{};
-  for (std::int32_t i = start; i <= end; ++i) ++histogram[Pyramid[Checked_Index(i)]];
+  for (std::int32_t i = g.Start; i <= g.End; ++i) ++histogram[Pyramid[Checked_Index(i)]];
   std::int32_t unique = 0;
   for (const std::int32_t count : histogram)
     if (count > 0) ++unique;
 
-  return {L, side, cells, start, end, unique, 256 / side};
+  return {L, g.Side, g.Cells, g.Start, g.End, unique, 256 / g.Side};
 }
 
 std::string Analysis_Text(const TLayer_Analysis& a) {

@@ -1,5 +1,6 @@
 #include "GeneratePyramidUnit.h"
 
+#include <QExposeEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ApplicationTitle.h"
 #include "GeneralErrorHandler.h"
@@ -100,6 +102,9 @@ void TForm_Main::Create_Status_Bar() {
   StatusBar1_Panel->setObjectName("StatusBar1_Panel");
   StatusBar1_Panel->setTextFormat(Qt::PlainText);
   StatusBar1_Panel->setAlignment(Qt::AlignCenter);
+  // A label would widen the window to its text: a long name is cut at the
+  // panel's edges instead, and shown whole as its tooltip.
+  StatusBar1_Panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusBar1->addWidget(StatusBar1_Panel, 1);
   setStatusBar(StatusBar1);
 }
@@ -124,12 +129,21 @@ void TForm_Main::Clear_Log() { Memo_Status->clear(); }
 
 void TForm_Main::Set_Status_Text(const std::string& Text) {
   StatusBar1_Panel->setText(QString::fromStdString(Text));
+  StatusBar1_Panel->setToolTip(StatusBar1_Panel->text());
 }
 
 void TForm_Main::Set_View_Visible(bool Visible) { BitBtn_View->setVisible(Visible); }
 
 std::optional<std::string> TForm_Main::Chosen_File(QFileDialog& Dialog) {
   if (!Execute_Dialog(Dialog)) return std::nullopt;
+  // The dialog's closing exposed the window, but the command holds up the
+  // event loop, and with it the window system's expose: the screen would show
+  // the dialog until the command ends. Handled now, the expose paints what is
+  // due and puts the whole window back on the screen, taking no input.
+  if (QWindow* window = windowHandle(); window != nullptr && window->isExposed()) {
+    QExposeEvent exposed{QRegion(rect())};
+    QCoreApplication::sendEvent(window, &exposed);
+  }
   const QStringList files = Dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return QFile::encodeName(files.first()).toStdString();

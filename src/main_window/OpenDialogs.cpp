@@ -1,5 +1,7 @@
 #include "OpenDialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QStringList>
 #include <initializer_list>
@@ -28,6 +30,13 @@ QFileDialog* New_Open_Dialog(QWidget* Owner, std::initializer_list<TFilter> Filt
     filters << QString("%1 (%2)").arg(QString::fromUtf8(filter.Shown),
                                       QString::fromUtf8(filter.Patterns));
   dialog->setNameFilters(filters);
+  // Return on a name that the completer matches accepts the dialog but leaves
+  // the completer's list open, and the list would take the user's next click
+  // or key, wherever it goes, just to close itself.
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+    for (const QCompleter* completer : dialog->findChildren<QCompleter*>())
+      completer->popup()->hide();
+  });
   return dialog;
 }
 

@@ -8,7 +8,8 @@
 
 void Start_Up_Application() {
   QApplication::setApplicationName(Application_Title);
-  QGuiApplication::setDesktopFileName("orvane");
+  // Desktops match the running program to its installed desktop entry by this name.
+  QGuiApplication::setDesktopFileName(ORVANE_APP_ID);
   Form_Main = new TForm_Main;
   // Owned by the main window, so it opens over it.
   Form_View_Pyramid = new TForm_View_Pyramid(Form_Main);

@@ -3,13 +3,14 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QKeyEvent>
 #include <QScreen>
 
-#include "ApplicationTitle.h"
 #include "Glyphs.h"
+#include "MessageBox.h"
 #include "RangeCheck.h"
 #include "ViewPyramidAnalysis.h"
+#include "WindowFonts.h"
 
 TForm_View_Pyramid* Form_View_Pyramid = nullptr;
 
@@ -24,16 +25,11 @@ Control* Named(Control* control, const char* name) {
   return control;
 }
 
-QFont Bold(QFont font) {
-  font.setBold(true);
-  return font;
-}
-
 QPushButton* Glyph_Button(const QString& caption, const QString& glyph, QRect where,
                           QWidget* parent) {
   auto* button = new QPushButton(Two_State_Glyph(glyph), caption, parent);
   button->setIconSize(QSize(16, 16));
-  button->setFont(Bold(button->font()));
+  button->setFont(Bold(Form_Font()));
   button->setGeometry(where);
   return button;
 }
@@ -41,6 +37,7 @@ QPushButton* Glyph_Button(const QString& caption, const QString& glyph, QRect wh
 QToolButton* Speed_Button(int layer, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(QString::number(layer));
+  button->setFont(Bold(Form_Font()));
   button->setFocusPolicy(Qt::NoFocus);
   button->setGeometry(8 + 17 * (layer % 5), layer < 5 ? 16 : 41, 17, 25);
   return button;
@@ -57,65 +54,45 @@ TForm_View_Pyramid::TForm_View_Pyramid(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form_View_Pyramid"));
   setWindowTitle(QStringLiteral("View Pyramid"));
-  QFont font = this->font();
-  font.setPixelSize(11);
-  font.setBold(false);
-  setFont(font);
+  setFont(Form_Font());
   setFixedSize(258, 154);
 
+  Create_Panel();
+  Image_Pyramid = Named(new TImage_Control(this), "Image_Pyramid");
+  Create_Layer_Group();
+  Create_Repaint_Group();
+  Create_Command_Buttons();
+  Set_Tab_Order();
+  Show_Message = [this](const QString& Text) {
+    Show_Message_Box(this, QMessageBox::NoIcon, QString(Text).replace(u'\r', u'\n'),
+                     TBox_Place::Screen_Centre);
+  };
+
+  Place_Panel_And_Image();
+  FormCreate();
+}
+
+void TForm_View_Pyramid::Create_Panel() {
   auto* panel = Named(new QFrame(this), "Panel_Tools");
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel_Tools = panel;
-  BitBtn_Close = Named(Glyph_Button(QStringLiteral("OK"), QStringLiteral(":/glyphs/ok.xpm"),
-                                    QRect(176, 13, 75, 29), Panel_Tools),
-                       "BitBtn_Close");
-  Image_Pyramid = Named(new TImage_Control(this), "Image_Pyramid");
-  RadioGroup_Repaint =
-      Named(new TRadio_Group(QStringLiteral("Repaint By..."),
-                             {QStringLiteral("Raster"), QStringLiteral("ZOrder")}, 2, Panel_Tools),
-            "RadioGroup_Repaint");
+}
+
+// The layer's ten speed buttons in two rows and the spin edit beside them.
+void TForm_View_Pyramid::Create_Layer_Group() {
   GroupBox1 = Named(new QGroupBox(QStringLiteral("LAYER"), Panel_Tools), "GroupBox1");
+  GroupBox1->setGeometry(8, 8, 161, 73);
+  GroupBox1->setFont(Bold(Form_Font()));
   SpeedButton_Zero = Named(Speed_Button(0, GroupBox1), "SpeedButton_Zero");
-  SpinEdit_Layer = Named(new TSpin_Edit(GroupBox1), "SpinEdit_Layer");
   SpeedButton_One = Named(Speed_Button(1, GroupBox1), "SpeedButton_One");
   SpeedButton_Two = Named(Speed_Button(2, GroupBox1), "SpeedButton_Two");
   SpeedButton_Three = Named(Speed_Button(3, GroupBox1), "SpeedButton_Three");
   SpeedButton_Four = Named(Speed_Button(4, GroupBox1), "SpeedButton_Four");
-  BitBtn_Copy = Named(Glyph_Button(QStringLiteral("Copy"), QStringLiteral(":/glyphs/copy.xpm"),
-                                   QRect(176, 52, 75, 29), Panel_Tools),
-                      "BitBtn_Copy");
-  BitBtn_Analyze =
-      Named(Glyph_Button(QStringLiteral("Analyze"), QStringLiteral(":/glyphs/analyze.xpm"),
-                         QRect(176, 92, 75, 29), Panel_Tools),
-            "BitBtn_Analyze");
   SpeedButton_Five = Named(Speed_Button(5, GroupBox1), "SpeedButton_Five");
   SpeedButton_Six = Named(Speed_Button(6, GroupBox1), "SpeedButton_Six");
   SpeedButton_Seven = Named(Speed_Button(7, GroupBox1), "SpeedButton_Seven");
   SpeedButton_Eight = Named(Speed_Button(8, GroupBox1), "SpeedButton_Eight");
   SpeedButton_Nine = Named(Speed_Button(9, GroupBox1), "SpeedButton_Nine");
-
-  GroupBox1->setGeometry(8, 8, 161, 73);
-  GroupBox1->setFont(Bold(GroupBox1->font()));
-  SpinEdit_Layer->setGeometry(96, 16, 57, 25);
-  SpinEdit_Layer->setFixedHeight(25);
-  SpinEdit_Layer->Set_Minimum(0);
-  SpinEdit_Layer->Set_Maximum(12);
-  SpinEdit_Layer->Set_Value(0);
-  RadioGroup_Repaint->setGeometry(8, 88, 161, 33);
-  RadioGroup_Repaint->setFont(Bold(RadioGroup_Repaint->font()));
-  RadioGroup_Repaint->Set_Item_Index(0);
-
-  BitBtn_Close->setDefault(true);
-  setTabOrder(BitBtn_Close, BitBtn_Copy);
-  setTabOrder(BitBtn_Copy, BitBtn_Analyze);
-  setTabOrder(BitBtn_Analyze, SpinEdit_Layer);
-  setTabOrder(SpinEdit_Layer, RadioGroup_Repaint->Item(0));
-  setTabOrder(RadioGroup_Repaint->Item(0), RadioGroup_Repaint->Item(1));
-
-  connect(BitBtn_Close, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn_Copy, &QPushButton::clicked, this, &TForm_View_Pyramid::BitBtn_CopyClick);
-  connect(BitBtn_Analyze, &QPushButton::clicked, this, &TForm_View_Pyramid::BitBtn_AnalyzeClick);
-  connect(SpinEdit_Layer, &TSpin_Edit::Changed, this, &TForm_View_Pyramid::Update_View);
   const std::array<void (TForm_View_Pyramid::*)(), 10> clicks = {
       &TForm_View_Pyramid::SpeedButton_ZeroClick,  &TForm_View_Pyramid::SpeedButton_OneClick,
       &TForm_View_Pyramid::SpeedButton_TwoClick,   &TForm_View_Pyramid::SpeedButton_ThreeClick,
@@ -123,21 +100,54 @@ TForm_View_Pyramid::TForm_View_Pyramid(QWidget* parent)
       &TForm_View_Pyramid::SpeedButton_SixClick,   &TForm_View_Pyramid::SpeedButton_SevenClick,
       &TForm_View_Pyramid::SpeedButton_EightClick, &TForm_View_Pyramid::SpeedButton_NineClick};
   const auto buttons = Speed_Buttons();
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    buttons[i]->setFont(Bold(buttons[i]->font()));
+  for (std::size_t i = 0; i < buttons.size(); ++i)
     connect(buttons[i], &QToolButton::clicked, this, clicks[i]);
-  }
 
-  Show_Message = [this](const QString& Text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(Application_Title),
-                    QString(Text).replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::Ok,
-                    this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  };
+  SpinEdit_Layer = Named(new TSpin_Edit(GroupBox1), "SpinEdit_Layer");
+  SpinEdit_Layer->setGeometry(96, 16, 57, 25);
+  SpinEdit_Layer->setFixedHeight(25);
+  SpinEdit_Layer->Set_Minimum(0);
+  SpinEdit_Layer->Set_Maximum(12);
+  SpinEdit_Layer->Set_Value(0);
+  connect(SpinEdit_Layer, &TSpin_Edit::Changed, this, &TForm_View_Pyramid::Update_View);
+}
 
-  Place_Panel_And_Image();
-  FormCreate();
+void TForm_View_Pyramid::Create_Repaint_Group() {
+  RadioGroup_Repaint =
+      Named(new TRadio_Group(QStringLiteral("Repaint By..."),
+                             {QStringLiteral("Raster"), QStringLiteral("ZOrder")}, 2, Panel_Tools),
+            "RadioGroup_Repaint");
+  RadioGroup_Repaint->setGeometry(8, 88, 161, 33);
+  RadioGroup_Repaint->setFont(Bold(Form_Font()));
+  RadioGroup_Repaint->Set_Item_Index(0);
+}
+
+// OK, the default button, closes the window; Copy and Analyze run their commands.
+void TForm_View_Pyramid::Create_Command_Buttons() {
+  BitBtn_Close = Named(Glyph_Button(QStringLiteral("OK"), QStringLiteral(":/glyphs/ok.xpm"),
+                                    QRect(176, 13, 75, 29), Panel_Tools),
+                       "BitBtn_Close");
+  BitBtn_Close->setDefault(true);
+  connect(BitBtn_Close, &QPushButton::clicked, this, &QDialog::accept);
+  BitBtn_Copy = Named(Glyph_Button(QStringLiteral("Copy"), QStringLiteral(":/glyphs/copy.xpm"),
+                                   QRect(176, 52, 75, 29), Panel_Tools),
+                      "BitBtn_Copy");
+  connect(BitBtn_Copy, &QPushButton::clicked, this, &TForm_View_Pyramid::BitBtn_CopyClick);
+  BitBtn_Analyze =
+      Named(Glyph_Button(QStringLiteral("Analyze"), QStringLiteral(":/glyphs/analyze.xpm"),
+                         QRect(176, 92, 75, 29), Panel_Tools),
+            "BitBtn_Analyze");
+  connect(BitBtn_Analyze, &QPushButton::clicked, this, &TForm_View_Pyramid::BitBtn_AnalyzeClick);
+}
+
+// OK, Copy, Analyze, the spin edit, then the two radio items; the speed
+// buttons take no focus.
+void TForm_View_Pyramid::Set_Tab_Order() {
+  setTabOrder(BitBtn_Close, BitBtn_Copy);
+  setTabOrder(BitBtn_Copy, BitBtn_Analyze);
+  setTabOrder(BitBtn_Analyze, SpinEdit_Layer);
+  setTabOrder(SpinEdit_Layer, RadioGroup_Repaint->Item(0));
+  setTabOrder(RadioGroup_Repaint->Item(0), RadioGroup_Repaint->Item(1));
 }
 
 std::array<QToolButton*, 10> TForm_View_Pyramid::Speed_Buttons() const {
@@ -155,6 +165,13 @@ void TForm_View_Pyramid::Place_Panel_And_Image() {
 void TForm_View_Pyramid::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   Place_Panel_And_Image();
+}
+
+// Only OK (Return too, as the default button) and the title bar close the
+// window; a dialog would also take Escape as a close.
+void TForm_View_Pyramid::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) return;
+  QDialog::keyPressEvent(event);
 }
 
 void TForm_View_Pyramid::showEvent(QShowEvent* event) {
@@ -187,16 +204,13 @@ void TForm_View_Pyramid::Update_View() {
   const std::int32_t L = SpinEdit_Layer->Value();
   if (L < 0 || L > Layer_Number || L > 8) return;
 
-  const std::int32_t side = std::int32_t{1} << L;
-  const std::int32_t cells = side * side;
-  const std::int32_t end = Layer_Geometry(L).End;
-  const std::int32_t start = end - cells + 1;
-  const std::int32_t pixel_size = Picture_Side / side;
+  const TLayer_Geometry g = Layer_Geometry(L);
+  const std::int32_t pixel_size = Picture_Side / g.Side;
 
   if (RadioGroup_Repaint->Item_Index() == 0)
-    Paint_Raster(start, side, pixel_size);
+    Paint_Raster(g.Start, g.Side, pixel_size);
   else
-    Paint_ZOrder(start, cells, side, pixel_size);
+    Paint_ZOrder(g.Start, g.Cells, g.Side, pixel_size);
 
   BitBtn_Copy->setEnabled(true);
   BitBtn_Analyze->setEnabled(true);

@@ -1,10 +1,9 @@
 #include "GeneralErrorHandler.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <exception>
 
-#include "ApplicationTitle.h"
+#include "MessageBox.h"
 
 namespace {
 
@@ -24,9 +23,7 @@ QString With_Full_Stop(const QString& Text) {
 }
 
 void Show_Error_Box(QWidget* Owner, const QString& Text) {
-  QMessageBox box(QMessageBox::Critical, Application_Title, With_Full_Stop(Text), QMessageBox::Ok,
-                  Owner);
-  box.exec();
+  Show_Message_Box(Owner, QMessageBox::Critical, With_Full_Stop(Text), TBox_Place::Over_Owner);
 }
 
 void Run_Guarded(QWidget* Owner, const std::function<void()>& Command) {

@@ -18,8 +18,9 @@ void TSpin_Edit::Set_Value(int New_Value) {
 }
 
 void TSpin_Edit::stepBy(int Steps) {
-  // Widened so that arrowing past the end of int stops there instead of wrapping.
-  const std::int64_t target = std::int64_t{value()} + Steps;
+  // Every step is one, Page Up and Page Down included. Widened so that
+  // arrowing past the end of int stops there instead of wrapping.
+  const std::int64_t target = std::int64_t{value()} + (Steps > 0) - (Steps < 0);
   Set_Value(static_cast<int>(std::clamp<std::int64_t>(target, std::numeric_limits<int>::min(),
                                                       std::numeric_limits<int>::max())));
 }

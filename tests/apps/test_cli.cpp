@@ -3,14 +3,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
+#include "DefinePyramidUnit.h"
+#include "SmallDisk.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -27,13 +35,6 @@ std::string Read_Text(const std::string& Name) {
 
 class Cli : public testing::Test {
 protected:
-  void SetUp() override {
-    std::string name = testing::TempDir() + "orvane-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    Folder = name + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(Folder); }
-
   std::string Path(const std::string& Name) const { return Folder + Name; }
 
   std::string Write_File(const std::string& Name, const std::string& Bytes) const {
@@ -51,22 +52,20 @@ protected:
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const int status = Run_In_Child([&] {
       const rlimit limit{Memory_Limit, Memory_Limit};
       if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
           setrlimit(RLIMIT_AS, &limit) != 0)
-        _exit(127);
+        return 127;
       execv(ORVANE_CLI, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_Text(out), Read_Text(err)};
+      return 127;
+    });
+    return {status, Read_Text(out), Read_Text(err)};
   }
 
-  std::string Folder;
+  const TTemp_Folder Temp{"orvane-cli"};
+  const std::string Folder = Temp.Path.string() + "/";
 };
 
 std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std::string::npos) {
@@ -197,6 +196,243 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       EXPECT_EQ(result.Err, "");
     }
   }
+}
+
+// Lines that never reached standard output make the run a failure.
+TEST_F(Cli, AFailedWriteOrCloseOfStandardOutputIsAFailure) {
+  const std::string input = Write_File("FACE.002", "\x0a\x14\x1e\x28");
+  const struct {
+    const char* output;  // nullptr: standard output closed
+    const char* err;
+  } cases[] = {{"/dev/full", "No space left on device"}, {nullptr, "Bad file descriptor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output ? c.output : "closed");
+    const std::string err = Path("stderr.txt");
+    const int status = Run_In_Child([&] {
+      if (dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0) return 127;
+      if (c.output ? dup2(open(c.output, O_WRONLY), 1) < 0 : close(1) != 0) return 127;
+      execl(ORVANE_CLI, ORVANE_CLI, "convert", input.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Read_Text(err), std::string("orvane-cli: standard output: ") + c.err + "\n");
+    EXPECT_EQ(Read_Text(Path("FACE.PYR")), "\x19\x0a\x14\x1e\x28");
+  }
+}
+
+// --- export and verify ---
+
+// The log of a successful loading of a pyramid of finest layer L.
+std::vector<std::string> Loaded(const std::string& File, std::int32_t L) {
+  const TLayer_Geometry g = Layer_Geometry(L);
+  return {"Pyramid Memory Allocated (" + std::to_string(g.Pyramid_Cells) + " bytes).",
+          "File Loaded (" + File + ")",
+          "Input  Filename ---------- " + File,
+          "Cells In Pyramid --------- " + std::to_string(g.Pyramid_Cells),
+          "Max Layer Number --------- " + std::to_string(L),
+          "Cells on Max Layer Side -- " + std::to_string(g.Side),
+          "Cells in Max Layer ------- " + std::to_string(g.Cells),
+          "Max Layer_Start ---------- " + std::to_string(g.Start),
+          "Max Layer_End ------------ " + std::to_string(g.End),
+          "Loading Complete"};
+}
+
+// A PNG read back through libpng as 8-bit gray cells, with its side.
+struct Picture {
+  std::uint32_t Width = 0, Height = 0;
+  std::string Cells;
+};
+
+Picture Decode_Png(const std::string& File) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, File.c_str())) {
+    ADD_FAILURE() << File << ": " << image.message;
+    return {};
+  }
+  const bool gray = image.format == PNG_FORMAT_GRAY;
+  image.format = PNG_FORMAT_GRAY;
+  Picture picture{image.width, image.height, std::string(PNG_IMAGE_SIZE(image), '\0')};
+  EXPECT_TRUE(gray) << "stored as another format than 8-bit gray";
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.Cells.data(), 0, nullptr))
+      << image.message;
+  return picture;
+}
+
+// Layer k of a pyramid file's bytes, in raster order.
+std::string Raster_Layer(const std::string& Pyramid, std::int32_t k) {
+  const TLayer_Geometry g = Layer_Geometry(k);
+  std::string cells(g.Cells, '\0');
+  for (std::int32_t y = 0; y < g.Side; ++y)
+    for (std::int32_t x = 0; x < g.Side; ++x)
+      cells[std::size_t(y) * g.Side + x] =
+          Pyramid[g.Start + ZOrder_Index(std::uint16_t(x), std::uint16_t(y))];
+  return cells;
+}
+
+std::string Noise(std::size_t Count, std::uint32_t Seed) {
+  std::mt19937 random(Seed);
+  std::string bytes(Count, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+class Cli_Export : public Cli {
+protected:
+  // A 128 x 128 layer of noise, converted: Layer holds its cells, Pyramid the
+  // pyramid file's name.
+  void SetUp() override {
+    Cli::SetUp();
+    Layer = Noise(128 * 128, 12);
+    ASSERT_EQ(Run({"convert", Write_File("noise.128", Layer)}).Status, 0);
+    Pyramid = Path("noise.PYR");
+  }
+  std::string Layer, Pyramid;
+};
+
+TEST_F(Cli_Export, TheFinestLayerComesOutAsTheLayerFileWasAndACoarseOneInRasterOrder) {
+  const std::string pyramid_bytes = Read_Text(Pyramid);
+  const struct {
+    const char* layer;
+    std::string cells;
+  } cases[] = {
+      {"7", Layer}, {"4", Raster_Layer(pyramid_bytes, 4)}, {"0", pyramid_bytes.substr(0, 1)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    const std::uint32_t side = 1u << std::stoi(c.layer);
+    const std::string pgm = Path("out.pgm"), png = Path("out.png");
+    for (const std::string& output : {pgm, png}) {
+      const Cli_Result result = Run({"export", Pyramid, c.layer, output});
+      EXPECT_EQ(result.Status, 0);
+      EXPECT_EQ(result.Out, Lines(Loaded(Pyramid, 7)) + "File Saved (" + output + ")\n");
+      EXPECT_EQ(result.Err, "");
+    }
+    const std::string header =
+        "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+    EXPECT_EQ(Read_Text(pgm), header + c.cells);
+    const Picture picture = Decode_Png(png);
+    EXPECT_EQ(picture.Width, side);
+    EXPECT_EQ(picture.Height, side);
+    EXPECT_EQ(picture.Cells, c.cells);
+  }
+}
+
+// ImageMagick, as a user would read the pictures; the test needs the real
+// program, not whatever else answers to the name.
+TEST_F(Cli_Export, ImageMagickReadsBothPicturesAsTheLayer) {
+  std::FILE* version = popen("convert -version 2>/dev/null", "r");
+  char line[200] = "";
+  if (version == nullptr || std::fgets(line, sizeof line, version) == nullptr) line[0] = '\0';
+  if (version != nullptr) pclose(version);
+  if (std::string(line).find("Version: ImageMagick") != 0)
+    GTEST_SKIP() << "ImageMagick's convert is not installed (apt-get install imagemagick)";
+  for (const std::string name : {"out.png", "out.pgm"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run({"export", Pyramid, "7", Path(name)}).Status, 0);
+    const std::string command =
+        "convert '" + Path(name) + "' -depth 8 'gray:" + Path("decoded.raw") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Read_Text(Path("decoded.raw")), Layer);
+  }
+}
+
+TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out, problem;
+  } cases[] = {
+      {{"export", Pyramid, "7"}, "", "export takes PYRAMID_FILE LAYER OUTPUT"},
+      {{"export", Pyramid, "7", "a.png", "b.png"}, "", "export takes PYRAMID_FILE LAYER OUTPUT"},
+      {{"export", Pyramid, "seven", "a.png"},
+       "",
+       "LAYER must be a number from 0 to 15, not 'seven'"},
+      {{"export", Pyramid, "16", "a.png"}, "", "LAYER must be a number from 0 to 15, not '16'"},
+      {{"export", Pyramid, "-1", "a.png"}, "", "LAYER must be a number from 0 to 15, not '-1'"},
+      {{"export", Pyramid, "7x", "a.png"}, "", "LAYER must be a number from 0 to 15, not '7x'"},
+      {{"export", Pyramid, "7", "a.jpg"}, "", "OUTPUT must end in .png or .pgm: 'a.jpg'"},
+      {{"export", Pyramid, "7", "a.PNG"}, "", "OUTPUT must end in .png or .pgm: 'a.PNG'"},
+      {{"export", Pyramid, "8", Path("a.png")},
+       Lines(Loaded(Pyramid, 7)),
+       Pyramid + " has layers 0 to 7, not layer 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, c.out);
+    EXPECT_EQ(result.Err.rfind("orvane-cli: " + c.problem + "\nUsage: ", 0), 0u) << result.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("a.png")));
+}
+
+// A failed export leaves the old picture as it was and no temporary file; a
+// pyramid that does not load fails as the load command does.
+TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
+  const std::string disk = Path("disk");
+  std::filesystem::create_directory(disk);
+  const TSmall_Disk small_disk(disk, "16k");
+  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
+  const std::string old_picture = "an old picture";
+  for (const std::string name : {"disk/old.pgm", "disk/old.png"}) {
+    SCOPED_TRACE(name);
+    Write_File(name, old_picture);
+    const Cli_Result result = Run({"export", Pyramid, "7", Path(name)});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, Lines(Loaded(Pyramid, 7)));
+    EXPECT_EQ(result.Err, "orvane-cli: " + Path(name) + ": Disk full\n");
+    EXPECT_EQ(Read_Text(Path(name)), old_picture);
+    std::filesystem::remove(Path(name));
+    EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a temporary file was left";
+  }
+  const Cli_Result missing_folder = Run({"export", Pyramid, "7", Path("none/out.png")});
+  EXPECT_EQ(missing_folder.Status, 1);
+  EXPECT_EQ(missing_folder.Err, "orvane-cli: " + Path("none/out.png") + ": File not found\n");
+
+  const std::string short_file = Write_File("short.PYR", "\x01\x02");
+  const Cli_Result not_whole = Run({"export", short_file, "0", Path("out.png")});
+  EXPECT_EQ(not_whole.Status, 1);
+  EXPECT_EQ(not_whole.Out, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
+  EXPECT_EQ(not_whole.Err, "orvane-cli: " + short_file + ": Invalid Pyramid File Size (2 bytes)\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
+}
+
+TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {
+  const std::string whole = Read_Text(Pyramid);
+  // Flipping every bit of a cell moves it far enough to change its parent's mean.
+  const auto flipped = [&](std::int32_t k, std::uint16_t x, std::uint16_t y) {
+    std::string bytes = whole;
+    char& cell = bytes[Layer_Geometry(k).Start + ZOrder_Index(x, y)];
+    const auto value = static_cast<unsigned char>(cell);
+    cell = static_cast<char>(value < 100 || value > 155 ? ~value : value + 100);
+    return bytes;
+  };
+  const std::string coarse = Write_File("coarse.PYR", flipped(3, 5, 2));
+  const std::string finest = Write_File("finest.PYR", flipped(7, 127, 64));
+  const auto describe = [&](const std::string& bytes, std::int32_t k, std::uint16_t x,
+                            std::uint16_t y) {
+    const std::int64_t n = Layer_Geometry(k).Start + ZOrder_Index(x, y);
+    const auto at = [&](std::int64_t i) { return static_cast<unsigned char>(bytes[i]); };
+    return "Layer " + std::to_string(k) + ", x " + std::to_string(x) + ", y " + std::to_string(y) +
+           ": stored " + std::to_string(at(n)) + ", expected " +
+           std::to_string((at(4 * n + 1) + at(4 * n + 2) + at(4 * n + 3) + at(4 * n + 4) + 2) / 4);
+  };
+  const std::string coarse_bad = describe(Read_Text(coarse), 3, 5, 2);
+  const std::string finest_bad = describe(Read_Text(finest), 6, 63, 32);
+
+  const Cli_Result good = Run({"verify", Pyramid});
+  EXPECT_EQ(good.Status, 0);
+  EXPECT_EQ(good.Out, Lines(Loaded(Pyramid, 7)) + "OK\n");
+  EXPECT_EQ(good.Err, "");
+
+  const std::string short_file = Write_File("short.PYR", "\x01\x02");
+  const Cli_Result all = Run({"verify", coarse, Pyramid, finest, short_file});
+  EXPECT_EQ(all.Status, 1);
+  EXPECT_EQ(all.Out, Lines(Loaded(coarse, 7)) + coarse_bad + "\n" + Lines(Loaded(Pyramid, 7)) +
+                         "OK\n" + Lines(Loaded(finest, 7)) + finest_bad + "\n" +
+                         Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
+  EXPECT_EQ(all.Err, "orvane-cli: " + coarse + ": " + coarse_bad + "\n" + "orvane-cli: " + finest +
+                         ": " + finest_bad + "\n" + "orvane-cli: " + short_file +
+                         ": Invalid Pyramid File Size (2 bytes)\n");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(Parallel_Io, AFileThatShrinksDuringTheReadIsReadBeyondItsEnd) {
     TRead_File file(name);
     ASSERT_EQ(file.Size(), size);
     // Every reader waits at its first page until the file has lost its second half.
-    TStalling_Buffer buffer(size, [&] { truncate(name.c_str(), size / 2); });
+    TStalling_Buffer buffer(size, [&] { EXPECT_EQ(truncate(name.c_str(), size / 2), 0); });
     if (!buffer.Ready) GTEST_SKIP() << buffer.Error;
     EXPECT_EQ(Io_Code_Of([&] { file.Read(buffer.Data, size); }), 100) << count << " workers";
     file.Close();

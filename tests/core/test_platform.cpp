@@ -9,6 +9,7 @@
 #include "FileNames.h"
 #include "Heap.h"
 #include "RangeCheck.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ TEST(File_Layer, ErrorCodesAndTexts) {
                {EACCES, 5, "File access denied"},
                {EPERM, 5, "File access denied"},
                {EROFS, 5, "File access denied"},
+               {ENXIO, 5, "File access denied"},
                {ENOSPC, 101, "Disk full"},
                {EDQUOT, 101, "Disk full"},
                {EIO, 1005, "I/O error 1005"}};
@@ -53,9 +55,8 @@ TEST(File_Layer, ReadBeyondTheEndIsAnError) {
 }
 
 TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
-  char folder[] = "/tmp/orvane-save-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string target = std::string(folder) + "/p.PYR";
+  const TTemp_Folder folder("orvane-save");
+  const std::string target = folder / "p.PYR";
   {
     TSave_File first(target);
     first.Write("old", 3);
@@ -72,7 +73,7 @@ TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
   EXPECT_EQ(file.Size(), 3);
   file.Close();
   unlink(target.c_str());
-  EXPECT_EQ(rmdir(folder), 0) << "a temporary file was left";
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path)) << "a temporary file was left";
 }
 
 TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {
@@ -101,18 +102,13 @@ TEST(File_Names, ExtensionsAndThePyramidName) {
   }
 }
 
-TEST(Range_Check, NarrowingOutsideTheTargetRaises) {
-  EXPECT_EQ(Range_Checked<std::uint16_t>(65535), 65535);
-  EXPECT_EQ(Range_Checked<TCell>(0u), 0);
+TEST(Range_Check, IndicesOutsideTheBuffersDeclaredRangeRaise) {
+  EXPECT_EQ(Checked_Index(0), 0);
   EXPECT_EQ(Checked_Index(2147483646), 2147483646);
-  const std::function<void()> faults[] = {
-      [] { Range_Checked<std::uint16_t>(65536); }, [] { Range_Checked<std::uint16_t>(-1); },
-      [] { Range_Checked<TCell>(256); }, [] { Checked_Index(2147483647); },
-      [] { Checked_Index(-1); }};
-  for (const auto& fault : faults) {
+  for (const std::int64_t index : {std::int64_t{2147483647}, std::int64_t{-1}}) {
     try {
-      fault();
-      ADD_FAILURE() << "no error";
+      Checked_Index(index);
+      ADD_FAILURE() << "no error for " << index;
     } catch (const ERangeError& e) {
       EXPECT_STREQ(e.what(), "Range check error");
     }

@@ -1,22 +1,37 @@
-// The fast insertion and averaging passes against the per-cell definitions.
+// The passes the conversion runs, on every kernel path this processor has,
+// against the per-cell definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "DefinePyramidUnit.h"
-#include "Heap.h"
 #include "PyramidBuild.h"
+
+// The path by its name in the test names and messages.
+static void PrintTo(TKernel_Path Path, std::ostream* Out) { *Out << Kernel_Path_Name(Path); }
 
 namespace {
 
-// The definitions, cell by cell, as literally as they are stated.
+// The definitions, cell by cell, as literally as they are stated. The bits of
+// x and of y interleave apart, so ZOrder_Index(x, y) is taken as
+// ZOrder_Index(x, 0) | ZOrder_Index(0, y), from one table each.
 std::vector<TCell> Reference_Pyramid(const std::vector<TCell>& layer, std::int32_t L) {
   const TLayer_Geometry g = Layer_Geometry(L);
+  std::vector<std::uint32_t> x_part(g.Side), y_part(g.Side);
+  for (std::uint32_t i = 0; i < std::uint32_t(g.Side); ++i) {
+    x_part[i] = ZOrder_Index(std::uint16_t(i), 0);
+    y_part[i] = ZOrder_Index(0, std::uint16_t(i));
+  }
   std::vector<TCell> pyramid(g.Pyramid_Cells);
   for (std::uint32_t y = 0; y < std::uint32_t(g.Side); ++y)
     for (std::uint32_t x = 0; x < std::uint32_t(g.Side); ++x)
-      pyramid[g.Start + ZOrder_Index(std::uint16_t(x), std::uint16_t(y))] = layer[y * g.Side + x];
+      pyramid[g.Start + (x_part[x] | y_part[y])] = layer[y * g.Side + x];
   for (std::int64_t n = std::int64_t{g.Start} - 1; n >= 0; --n) {
     const unsigned sum =
         pyramid[4 * n + 1] + pyramid[4 * n + 2] + pyramid[4 * n + 3] + pyramid[4 * n + 4] + 2;
@@ -25,23 +40,62 @@ std::vector<TCell> Reference_Pyramid(const std::vector<TCell>& layer, std::int32
   return pyramid;
 }
 
-// The two fast ways: the passes one after the other, and the insertion that
-// averages on the way, in a buffer placed as the conversion places it.
-std::vector<TCell> Fast_Pyramid(const std::vector<TCell>& layer, std::int32_t L) {
-  const TLayer_Geometry g = Layer_Geometry(L);
-  std::vector<TCell> pyramid(g.Pyramid_Cells);
-  Insert_Layer_ZOrder(layer.data(), pyramid.data() + g.Start, L);
-  Compute_Coarser_Layers(pyramid.data(), L);
+// What the buffers hold before the passes: every cell must be written over.
+constexpr TCell Garbage = 0xA5;
 
-  TCell* placed = Get_Zeroed_Mem(g.Pyramid_Cells, g.Start);
-  Compute_Coarser_Layers(placed, Insert_Layer_With_Means(layer.data(), placed, L));
-  const bool same = std::equal(pyramid.begin(), pyramid.end(), placed);
-  Free_Mem(placed);
-  EXPECT_TRUE(same) << "the two fast ways differ for layer " << L;
+// As the conversion builds it: the insertion that averages on the way, then
+// the rest of the averaging, in a buffer whose finest layer starts
+// Line_Offset bytes after a cache line (0 lets a large layer be streamed),
+// between guard bytes that must stay as they were.
+std::vector<TCell> Built_Pyramid(const std::vector<TCell>& layer, std::int32_t L,
+                                 std::uintptr_t Line_Offset) {
+  const TLayer_Geometry g = Layer_Geometry(L);
+  std::vector<TCell> storage(std::size_t(g.Pyramid_Cells) + 3 * 64, Garbage);
+  TCell* pyramid = storage.data() + 64;
+  while ((reinterpret_cast<std::uintptr_t>(pyramid + g.Start) - Line_Offset) % 64 != 0) ++pyramid;
+  Compute_Coarser_Layers(pyramid, Insert_Layer_With_Means(layer.data(), pyramid, L));
+  TCell* const end = pyramid + g.Pyramid_Cells;
+  EXPECT_EQ(std::count(storage.data(), pyramid, Garbage), pyramid - storage.data())
+      << "written before the pyramid of layer " << L;
+  EXPECT_EQ(std::count(end, storage.data() + storage.size(), Garbage),
+            storage.data() + storage.size() - end)
+      << "written after the pyramid of layer " << L;
+  return {pyramid, end};
+}
+
+// Every coarser layer by the averaging pass alone, below a finest layer
+// placed by the definition.
+std::vector<TCell> Averaged_Pyramid(const std::vector<TCell>& layer, std::int32_t L) {
+  std::vector<TCell> pyramid = Reference_Pyramid(layer, L);
+  std::fill(pyramid.begin(), pyramid.begin() + Layer_Geometry(L).Start, Garbage);
+  Compute_Coarser_Layers(pyramid.data(), L);
   return pyramid;
 }
 
-TEST(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
+// The built pyramid, once it is the same in every placement and the same as
+// the averaging pass gives.
+std::vector<TCell> Fast_Pyramid(const std::vector<TCell>& layer, std::int32_t L) {
+  std::vector<TCell> built = Built_Pyramid(layer, L, 0);
+  EXPECT_EQ(Built_Pyramid(layer, L, 1), built) << "the placements differ for layer " << L;
+  EXPECT_EQ(Averaged_Pyramid(layer, L), built) << "the averaging alone differs for layer " << L;
+  return built;
+}
+
+// Each test runs once per kernel path, and leaves the default selected.
+class Pyramid_Build : public testing::TestWithParam<TKernel_Path> {
+protected:
+  void SetUp() override { Select_Kernel_Path(GetParam()); }
+  void TearDown() override { Select_Kernel_Path(Default); }
+
+  const TKernel_Path Default = Kernel_Path();
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernel_Paths, Pyramid_Build, testing::ValuesIn(Available_Kernel_Paths()),
+                         [](const testing::TestParamInfo<TKernel_Path>& path) {
+                           return std::string(Kernel_Path_Name(path.param));
+                         });
+
+TEST_P(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
   std::mt19937 random(20261218);
   for (std::int32_t L = 0; L <= 10; ++L) {
     SCOPED_TRACE(L);
@@ -56,30 +110,20 @@ TEST(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
   }
 }
 
-// Large enough that the finest layers bypass the cache.
-TEST(Pyramid_Build, MatchesTheDefinitionsForALayerLargeEnoughToStream) {
+// Large enough that the finest layers bypass the cache when they start a line.
+TEST_P(Pyramid_Build, MatchesTheDefinitionsForALayerLargeEnoughToStream) {
   const std::int32_t L = 13;
   std::vector<TCell> layer(Layer_Geometry(L).Cells);
   std::mt19937 random(13);
   for (auto& c : layer) c = TCell(random());
-  ASSERT_EQ(Fast_Pyramid(layer, L), Reference_Pyramid(layer, L));
-}
-
-TEST(Pyramid_Build, FastPathLeavesNothingOutsideThePyramidTouched) {
-  for (std::int32_t L : {0, 3, 4, 9}) {
-    const TLayer_Geometry g = Layer_Geometry(L);
-    std::vector<TCell> layer(g.Cells, 7);
-    std::vector<TCell> guarded(g.Pyramid_Cells + 128, 0xA5);
-    Insert_Layer_ZOrder(layer.data(), guarded.data() + 64 + g.Start, L);
-    Compute_Coarser_Layers(guarded.data() + 64, L);
-    for (int i = 0; i < 64; ++i) {
-      ASSERT_EQ(guarded[i], 0xA5) << L;
-      ASSERT_EQ(guarded[guarded.size() - 1 - i], 0xA5) << L;
-    }
+  const std::vector<TCell> reference = Reference_Pyramid(layer, L);
+  for (const std::uintptr_t offset : {0, 16}) {
+    SCOPED_TRACE(offset);
+    ASSERT_EQ(Built_Pyramid(layer, L, offset), reference);
   }
 }
 
-TEST(Pyramid_Build, WorkedExamples) {
+TEST_P(Pyramid_Build, WorkedExamples) {
   EXPECT_EQ(Fast_Pyramid({10, 20, 30, 40}, 1), (std::vector<TCell>{25, 10, 20, 30, 40}));
   std::vector<TCell> ramp(16);
   for (int i = 0; i < 16; ++i) ramp[i] = TCell(i);
@@ -88,7 +132,7 @@ TEST(Pyramid_Build, WorkedExamples) {
   EXPECT_EQ(Fast_Pyramid({200}, 0), (std::vector<TCell>{200}));
 }
 
-TEST(Pyramid_Build, RoundsTheMeanOfFourChildren) {
+TEST_P(Pyramid_Build, RoundsTheMeanOfFourChildren) {
   const struct {
     TCell a, b, c, d, mean;
   } cases[] = {
@@ -103,6 +147,21 @@ TEST(Pyramid_Build, RoundsTheMeanOfFourChildren) {
     layer[0] = c.a, layer[1] = c.b, layer[64] = c.c, layer[65] = c.d;
     EXPECT_EQ(Fast_Pyramid(layer, 6)[Layer_Geometry(5).Start], c.mean);
   }
+}
+
+TEST(Kernel_Paths, PortableAlwaysTheFastestByDefaultOthersOnlyWhereAvailable) {
+  const std::vector<TKernel_Path> available = Available_Kernel_Paths();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.front(), TKernel_Path::Portable);
+  EXPECT_EQ(Kernel_Path(), available.back());
+#if defined(__x86_64__) && !defined(ORVANE_PORTABLE_KERNELS)
+  EXPECT_NE(std::find(available.begin(), available.end(), TKernel_Path::Sse2), available.end());
+#endif
+  for (const TKernel_Path path : {TKernel_Path::Portable, TKernel_Path::Sse2, TKernel_Path::Ssse3})
+    if (std::find(available.begin(), available.end(), path) == available.end()) {
+      EXPECT_THROW(Select_Kernel_Path(path), std::invalid_argument) << Kernel_Path_Name(path);
+      EXPECT_EQ(Kernel_Path(), available.back());
+    }
 }
 
 }  // namespace

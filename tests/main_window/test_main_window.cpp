@@ -1,5 +1,8 @@
 // The main window on its own: start-up, its controls, File > Close, File >
 // Exit, the View button and the log's keyboard behaviour.
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -22,6 +25,10 @@ TEST(Start_Up, MainWindowFirstThenTheViewerHiddenWithAnEmptyState) {
   ASSERT_NE(Form_View_Pyramid, nullptr);
   EXPECT_EQ(QApplication::applicationName(), "Orvane");
   EXPECT_EQ(Form_Main->windowTitle(), "Orvane");
+  // The name under which desktops look up the installed entry.
+  EXPECT_TRUE(QFile::exists(QStringLiteral(ORVANE_RESOURCES "/") +
+                            QGuiApplication::desktopFileName() + ".desktop"))
+      << QGuiApplication::desktopFileName().toStdString();
   EXPECT_EQ(Form_View_Pyramid->parent(), Form_Main);
   EXPECT_TRUE(Form_View_Pyramid->isHidden());
   EXPECT_EQ(Layer_Number, -1);
@@ -155,6 +162,27 @@ TEST_F(Main_Window, ViewOpensTheViewerAtLayerZeroEveryTime) {
   }
   delete Form_View_Pyramid;
   Form_View_Pyramid = nullptr;
+}
+
+// Both windows, every control but the log: "MS Sans Serif" where the system
+// has it, Liberation Sans otherwise, at the same size.
+TEST_F(Main_Window, BothWindowsUseOneFont) {
+  const QString family =
+      QFontDatabase::hasFamily("MS Sans Serif") ? "MS Sans Serif" : "Liberation Sans";
+  const QFontInfo main_font(Form->font());
+  EXPECT_EQ(main_font.family(), family);
+  EXPECT_NEAR(main_font.pixelSize(), 11, 1);
+  TForm_View_Pyramid viewer(Form.get());
+  QList<QWidget*> controls = Form->findChildren<QWidget*>() + viewer.findChildren<QWidget*>();
+  controls << &viewer;
+  for (QWidget* control : controls) {
+    if (control == Form->Memo_Status || Form->Memo_Status->isAncestorOf(control)) continue;
+    if (control->window() != Form.get() && control->window() != &viewer) continue;  // dialogs
+    const QFontInfo font(control->font());
+    EXPECT_EQ(font.family(), family)
+        << control->metaObject()->className() << " " << control->objectName().toStdString();
+    EXPECT_EQ(font.pixelSize(), main_font.pixelSize()) << control->objectName().toStdString();
+  }
 }
 
 TEST_F(Main_Window, TabKeepsTheFocusInTheLog) {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
@@ -22,10 +23,14 @@
 #include "ApplicationTitle.h"
 #include "GeneratePyramidUnit.h"
 #include "LogMemo.h"
+#include "TempFolder.h"
 
-// Readable failure messages for QString and QStringList values.
+// Readable failure messages for QString, QStringList and QSize values.
 inline void PrintTo(const QString& Text, std::ostream* Out) {
   *Out << '"' << Text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& Size, std::ostream* Out) {
+  *Out << Size.width() << " x " << Size.height();
 }
 
 namespace main_window_test {
@@ -47,20 +52,6 @@ inline bool View_Shown(const TForm_Main& Form) { return !Form.BitBtn_View->isHid
 inline void Write_File(const std::filesystem::path& Name, std::size_t Size, char Fill = 7) {
   std::ofstream(Name, std::ios::binary) << std::string(Size, Fill);
 }
-
-// A folder of its own for each test, removed afterwards.
-class TTemp_Folder {
-public:
-  TTemp_Folder() {
-    char name[] = "/tmp/orvane-main-window-XXXXXX";
-    Path = mkdtemp(name);
-  }
-  ~TTemp_Folder() { std::filesystem::remove_all(Path); }
-  TTemp_Folder(const TTemp_Folder&) = delete;
-  TTemp_Folder& operator=(const TTemp_Folder&) = delete;
-  std::filesystem::path operator/(const std::string& Name) const { return Path / Name; }
-  std::filesystem::path Path;
-};
 
 // Answers the first modal window of type T that opens: a timer polls
 // QApplication::activeModalWidget(), as Qt's own tests do. A window never
@@ -141,7 +132,7 @@ protected:
   }
 
   std::unique_ptr<TForm_Main> Form;
-  TTemp_Folder Folder;
+  const TTemp_Folder Folder{"orvane-main-window"};
 };
 
 }  // namespace main_window_test

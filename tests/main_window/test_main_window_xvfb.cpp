@@ -1,15 +1,41 @@
 // What only a real window shows: the client area's geometry, what resizing
-// does, the centring, and the log's font. Run under Xvfb (label xvfb).
+// does, the centring, the log's font, the error box's width, and what the
+// user's own keys and clicks do. Run under Xvfb (label xvfb).
+#include <QElapsedTimer>
 #include <QFontInfo>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
+#include "GeneralErrorHandler.h"
+#include "ViewPyramidUnit.h"
 #include "test_main_window_support.h"
 
 namespace main_window_test {
 namespace {
+
+// Keys and clicks as the user's own, through the X server (xdotool), while
+// this process goes on handling its events.
+void Xdotool(const QStringList& Arguments) {
+  QProcess process;
+  process.start("xdotool", Arguments);
+  QElapsedTimer waited;
+  waited.start();
+  while (process.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    process.waitForFinished(20);
+  }
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+void Move_To(const QWidget& Widget) {
+  const QPoint at = Widget.mapToGlobal(Widget.rect().center());
+  Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+}
 
 class Main_Window_On_Screen : public Main_Window {
 protected:
@@ -69,6 +95,31 @@ TEST_F(Main_Window_On_Screen, StatusPanelSpansTheBarWithItsTextCentred) {
   EXPECT_EQ(Form->StatusBar1_Panel->text().toStdString(), (Folder / "one.PYR").string());
 }
 
+// A name wider than the bar is cut at the panel's edges, shown whole as the
+// panel's tooltip, and changes neither the window's size nor its least size.
+TEST_F(Main_Window_On_Screen, ALongFileNameNeverWidensTheWindow) {
+  const QSize size = Form->size();
+  const QSize least = Form->minimumSizeHint();
+  const std::filesystem::path folder = Folder / std::string(190, 'n');
+  std::filesystem::create_directory(folder);
+  Write_File(folder / "one.001", 1);
+  Convert(folder / "one.001");
+  const QString shown = Form->StatusBar1_Panel->text();
+  ASSERT_EQ(shown.toStdString(), (folder / "one.PYR").string());
+  ASSERT_GT(shown.size(), 220);
+  QTest::qWait(50);  // the layout settles through posted events
+  EXPECT_EQ(Form->size(), size);
+  EXPECT_EQ(Form->minimumSizeHint(), least);
+  EXPECT_LE(Form->StatusBar1_Panel->geometry().right(), Form->StatusBar1->width());
+  EXPECT_LT(Form->StatusBar1_Panel->width(),
+            Form->StatusBar1_Panel->fontMetrics().horizontalAdvance(shown));
+  EXPECT_EQ(Form->StatusBar1_Panel->toolTip(), shown);
+  Form->Close1->trigger();
+  QTest::qWait(50);
+  EXPECT_EQ(Form->size(), size);
+  EXPECT_EQ(Form->StatusBar1_Panel->toolTip(), "");
+}
+
 // The log's font is a real fixed-pitch font, bold, about 11 pixels high, so
 // the 27-character labels line up.
 TEST_F(Main_Window_On_Screen, LogFontIsFixedPitchSoLabelsLineUp) {
@@ -83,6 +134,105 @@ TEST_F(Main_Window_On_Screen, LogFontIsFixedPitchSoLabelsLineUp) {
        {"Cells In Pyramid --------- ", "Max Layer_End ------------ ", "Cells on Max Layer Side -- ",
         "WWWWWWWWWWWWWWWWWWWWWWWWWWW", "iiiiiiiiiiiiiiiiiiiiiiiiiii"})
     EXPECT_EQ(metrics.horizontalAdvance(label), width) << label;
+}
+
+// However short the text, the box leaves a title bar room for the caption
+// "Orvane" in a bold title font beside three buttons of 40 pixels.
+TEST_F(Main_Window_On_Screen, ErrorBoxIsWideEnoughForItsCaption) {
+  QFont title = QApplication::font();
+  title.setBold(true);
+  const int least = QFontMetrics(title).horizontalAdvance("Orvane") + 3 * 40;
+  for (const char* text : {"Disk full", "I/O error 5"}) {
+    SCOPED_TRACE(text);
+    int width = 0;
+    TModal_Answer<QMessageBox> look([&](QMessageBox& box) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+      width = box.frameGeometry().width();
+      box.accept();
+    });
+    Show_Error_Box(Form.get(), text);
+    ASSERT_TRUE(look.Answered());
+    EXPECT_GE(width, least);
+  }
+}
+
+// The screen's pixels under Window, as another program reads them: this
+// process sends nothing to the X server for it and handles no event.
+QImage Screen_Under(const QWidget& Window) {
+  QProcess import;
+  import.start("import", {"-window", "root", "png:-"});
+  EXPECT_TRUE(import.waitForFinished(10000));
+  const QImage screen = QImage::fromData(import.readAllStandardOutput(), "PNG");
+  return screen.copy(QRect(Window.mapToGlobal(QPoint(0, 0)), Window.size()))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// While a command runs, the window shows itself as it was, log and all, not
+// the dialog that was over it a moment before.
+TEST_F(Main_Window_On_Screen, AfterTheDialogClosesTheWindowShowsItselfWhileTheCommandRuns) {
+  Write_File(Folder / "chart.256", 65536);
+  Convert(Folder / "chart.256");
+  QTest::qWait(100);
+  const QImage before = Screen_Under(*Form);
+  QImage during;
+  // At the command's first log line: the log was cleared, but nothing has
+  // been painted since.
+  QObject::connect(Form->Memo_Status, &QPlainTextEdit::textChanged, [&] {
+    if (during.isNull() && !Form->Memo_Status->toPlainText().isEmpty())
+      during = Screen_Under(*Form);
+  });
+  bool covered = false;
+  TModal_Answer<QFileDialog> choose([&](QFileDialog& dialog) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(100);
+    covered = Screen_Under(*Form) != before;
+    dialog.setDirectory(QString::fromStdString(Folder.Path.string()));
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("chart.256");
+    Accept(dialog);
+  });
+  Form->Execute_Dialog = [](QFileDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
+  Form->OpenLayer1->trigger();
+  ASSERT_TRUE(choose.Answered());
+  ASSERT_TRUE(covered) << "the dialog was not over the window";
+  ASSERT_FALSE(during.isNull());
+  EXPECT_EQ(during, before);
+}
+
+// A name that the dialog's completer matches, confirmed with Return while the
+// completer's list shows: the list goes with the dialog, so the first click
+// on View opens the viewer.
+TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpensTheViewer) {
+  Form_View_Pyramid = new TForm_View_Pyramid(Form.get());
+  Write_File(Folder / "chart.256", 65536);
+  Form->OpenDialogLayer1->setDirectory(QString::fromStdString(Folder.Path.string()));
+  bool listed = false;
+  TModal_Answer<QFileDialog> type([&](QFileDialog& dialog) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Move_To(*dialog.findChild<QLineEdit*>("fileNameEdit"));
+    Xdotool({"type", "chart"});
+    listed = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    Xdotool({"key", "Return"});
+    if (!QTest::qWaitFor([&] { return !dialog.isVisible(); })) {
+      ADD_FAILURE() << "the dialog took no Return";
+      dialog.reject();
+    }
+  });
+  Form->OpenLayer1->trigger();
+  ASSERT_TRUE(type.Answered());
+  ASSERT_TRUE(listed) << "the completer showed no list";
+  ASSERT_TRUE(View_Shown(*Form));
+
+  bool opened = false;
+  TModal_Answer<TForm_View_Pyramid> viewer([&](TForm_View_Pyramid& shown) {
+    opened = true;
+    shown.accept();
+  });
+  Move_To(*Form->BitBtn_View);
+  Xdotool({"click", "1"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 2000));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  delete Form_View_Pyramid;
+  Form_View_Pyramid = nullptr;
 }
 
 }  // namespace

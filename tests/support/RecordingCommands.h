@@ -1,11 +1,10 @@
 #pragma once
-// The commands with display operations that record what a window would show,
-// and helpers for the files the tests convert and load.
+// The commands with their display recorded, and helpers for the files the
+// tests convert and load.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,25 +12,14 @@
 
 #include "DefinePyramidUnit.h"
 #include "Errors.h"
-#include "GeneratePyramidCommands.h"
+#include "LoggedCommands.h"
+#include "TempFolder.h"
 
-class Recording_Commands : public TPyramid_Commands {
+// Reset and report reachable as well, for the tests of the state.
+class Recording_Commands : public TLogged_Commands {
 public:
-  using TPyramid_Commands::Free_Pyramid;
-  using TPyramid_Commands::Generate_Pyramid;
-  using TPyramid_Commands::Load_Pyramid;
   using TPyramid_Commands::Report_Error;
   using TPyramid_Commands::Reset_Pyramid;
-
-  std::vector<std::string> Log;
-  std::string Status = "not set";
-  bool View_Visible = true;
-
-protected:
-  void Add_Log_Line(const std::string& Text) override { Log.push_back(Text); }
-  void Clear_Log() override { Log.clear(); }
-  void Set_Status_Text(const std::string& Text) override { Status = Text; }
-  void Set_View_Visible(bool Visible) override { View_Visible = Visible; }
 };
 
 // The I/O error that Command raises; raising none fails the test.
@@ -48,15 +36,8 @@ inline EInOutError Raised_Io_Error(const std::function<void()>& Command) {
 // A fresh temporary folder per test, and a started state that is released after it.
 class Commands_Test : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvane-test-XXXXXX";
-    Folder = mkdtemp(pattern);
-    Commands.Reset_Pyramid();
-  }
-  void TearDown() override {
-    Commands.Free_Pyramid();
-    std::filesystem::remove_all(Folder);
-  }
+  void SetUp() override { Commands.Reset_Pyramid(); }
+  void TearDown() override { Commands.Free_Pyramid(); }
 
   std::string Path(const std::string& Name) const { return Folder + "/" + Name; }
 
@@ -85,6 +66,7 @@ protected:
     EXPECT_EQ(Commands.Status, "");
   }
 
-  std::string Folder;
+  const TTemp_Folder Temp{"orvane-test"};
+  const std::string Folder = Temp.Path.string();
   Recording_Commands Commands;
 };

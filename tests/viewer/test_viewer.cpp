@@ -2,9 +2,12 @@
 // enabled states it leaves, the layer selector and its two commands.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,9 +125,12 @@ TEST_F(Viewer_States, SpeedButtonsFollowTheFinestLayer) {
                                     Viewer->SpeedButton_Six,   Viewer->SpeedButton_Seven,
                                     Viewer->SpeedButton_Eight, Viewer->SpeedButton_Nine};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(buttons[i]->isEnabled(), i <= finest) << "button " << i;
-    EXPECT_EQ(Viewer->SpinEdit_Layer->Maximum(), finest);
     EXPECT_TRUE(Viewer->BitBtn_Copy->isEnabled());
     EXPECT_TRUE(Viewer->BitBtn_Analyze->isEnabled());
+    // The spin edit stops at the finest layer; with one layer its bounds are
+    // equal and it runs on.
+    Viewer->SpinEdit_Layer->Set_Value(finest + 3);
+    EXPECT_EQ(Viewer->SpinEdit_Layer->Value(), finest == 0 ? 3 : finest);
     Viewer->hide();
   }
 }
@@ -219,7 +225,6 @@ TEST_F(Viewer_States, ShowingAgainShowsLayerZeroOfTheNewPyramid) {
   other[0] = 77;
   Show_Viewer();
   EXPECT_EQ(Viewer->SpinEdit_Layer->Value(), 0);
-  EXPECT_EQ(Viewer->SpinEdit_Layer->Maximum(), 2);
   EXPECT_TRUE(Viewer->SpeedButton_Two->isEnabled());
   EXPECT_FALSE(Viewer->SpeedButton_Three->isEnabled());
   QImage gray(256, 256, QImage::Format_RGB32);
@@ -277,6 +282,12 @@ TEST(Spin_Edit, TakesArrowsButNoTyping) {
   QTest::keyClick(&spin, Qt::Key_Down);
   EXPECT_EQ(spin.Value(), 1);
   EXPECT_EQ(spin.text(), QStringLiteral("1"));
+  // Page Up and Page Down step by one, as the arrows do.
+  QTest::keyClick(&spin, Qt::Key_PageUp);
+  EXPECT_EQ(spin.Value(), 2);
+  QTest::keyClick(&spin, Qt::Key_PageDown);
+  QTest::keyClick(&spin, Qt::Key_PageDown);
+  EXPECT_EQ(spin.Value(), 0);
 }
 
 using Viewer_Design = Viewer_Test;
@@ -320,7 +331,7 @@ TEST_F(Viewer_Design, ControlsSitWhereTheDesignPutsThem) {
   EXPECT_EQ(Viewer->RadioGroup_Repaint->Item(1)->text(), QStringLiteral("ZOrder"));
   EXPECT_EQ(Viewer->RadioGroup_Repaint->Item_Index(), 0);
   EXPECT_FALSE(Viewer->font().bold());
-  EXPECT_EQ(Viewer->font().pixelSize(), 11);
+  EXPECT_EQ(QFontInfo(Viewer->font()).pixelSize(), 11);
 }
 
 TEST_F(Viewer_Design, TabOrderSkipsTheSpeedButtons) {
@@ -364,17 +375,28 @@ TEST_F(Viewer_Design, GlyphsHaveAGreyedDisabledImage) {
   }
 }
 
-TEST_F(Viewer_Design, OkIsTheDefaultButtonAndAccepts) {
-  for (const bool by_key : {false, true}) {
+// OK, the default button, closes the viewer, and so does its title bar's
+// close box; Escape does not.
+TEST_F(Viewer_Design, OkReturnOrTheCloseBoxCloseTheViewerEscapeDoesNot) {
+  EXPECT_TRUE(Viewer->BitBtn_Close->isDefault());
+  // A key goes where the user's would: to the control that has the focus.
+  const auto press = [](Qt::Key key) {
+    return [key](TForm_View_Pyramid& viewer) {
+      QTest::keyClick(viewer.focusWidget() ? viewer.focusWidget() : &viewer, key);
+    };
+  };
+  const std::pair<const char*, std::function<void(TForm_View_Pyramid&)>> ways[] = {
+      {"OK", [](TForm_View_Pyramid& viewer) { viewer.BitBtn_Close->click(); }},
+      {"Return", press(Qt::Key_Return)},
+      {"close box", [](TForm_View_Pyramid& viewer) { viewer.close(); }},
+      {"Escape", press(Qt::Key_Escape)},
+  };
+  for (const auto& [way, close] : ways) {
+    SCOPED_TRACE(way);
     Show_Viewer();
-    Viewer->setResult(QDialog::Rejected);
-    EXPECT_TRUE(Viewer->BitBtn_Close->isDefault());
-    if (by_key)
-      QTest::keyClick(Viewer.get(), Qt::Key_Return);
-    else
-      Viewer->BitBtn_Close->click();
-    EXPECT_FALSE(Viewer->isVisible());
-    EXPECT_EQ(Viewer->result(), QDialog::Accepted);
+    close(*Viewer);
+    EXPECT_EQ(Viewer->isVisible(), std::string(way) == "Escape");
+    Viewer->hide();
   }
 }
 
@@ -396,11 +418,14 @@ TEST_F(Viewer_Commands, AnalyzeDescribesTheLayerShown) {
             Expected_Picture(3));
 }
 
-TEST_F(Viewer_Commands, AnalysisMessageIsAPlainBoxWithOneOk) {
+// Centred on the screen, wherever the viewer is.
+TEST_F(Viewer_Commands, AnalysisMessageIsAPlainBoxWithOneOkCentredOnTheScreen) {
   Show_Viewer();
+  Viewer->move(0, 0);
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::Critical;
   int buttons = 0;
+  QPoint centre, screen_centre;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
@@ -408,9 +433,12 @@ TEST_F(Viewer_Commands, AnalysisMessageIsAPlainBoxWithOneOk) {
     text = box->text();
     icon = box->icon();
     buttons = static_cast<int>(box->buttons().size());
+    centre = box->frameGeometry().center();
+    screen_centre = box->screen()->availableGeometry().center();
     box->button(QMessageBox::Ok)->click();
   });
   Viewer->BitBtn_Analyze->click();
+  EXPECT_LE((centre - screen_centre).manhattanLength(), 1) << centre.x() << ", " << centre.y();
   EXPECT_EQ(title, QStringLiteral("Orvane"));
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_EQ(buttons, 1);

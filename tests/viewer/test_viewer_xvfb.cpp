@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <vector>
 
@@ -101,6 +104,31 @@ TEST_F(Viewer_On_Screen, AnotherProgramPastesThePictureShown) {
   ASSERT_FALSE(pasted.isNull());
   EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), Expected_Picture(5));
   EXPECT_EQ(Settled_Screen(), Expected_Picture(5));
+}
+
+// Each radio item holds the whole of its circle, below the caption and
+// inside the group.
+TEST_F(Viewer_On_Screen, RadioItemsShowTheirWholeCircle) {
+  Show_And_Expose();
+  const TRadio_Group* group = Viewer->RadioGroup_Repaint;
+  QStyleOptionGroupBox box;
+  box.initFrom(group);
+  box.text = group->title();
+  box.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect caption =
+      group->style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, group);
+  for (const int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    const QRadioButton* item = group->Item(i);
+    QStyleOptionButton option;
+    option.initFrom(item);
+    const QRect circle =
+        item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item);
+    EXPECT_TRUE(item->rect().contains(circle))
+        << "circle " << circle.y() << "+" << circle.height() << " in " << item->height();
+    EXPECT_TRUE(group->rect().contains(item->geometry()));
+    EXPECT_GT(item->geometry().top(), caption.bottom());
+  }
 }
 
 }  // namespace

@@ -5,17 +5,29 @@
 // rounded mean (c1 + c2 + c3 + c4 + 2) div 4 of its children 4n + 1 .. 4n + 4.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "DefinePyramidUnit.h"
 
-// Copies a row-major layer of side 2^L into Finest, the layer's Z-order place.
-void Insert_Layer_ZOrder(const TCell* Layer, TCell* Finest, std::int32_t L);
-
-// Insert_Layer_ZOrder into the pyramid's finest layer, computing on the way,
-// while each block is still in registers, the coarser layers down to the one it
-// returns (L - 2, or L itself for layers under 16 x 16). Compute_Coarser_Layers
-// of that layer completes the pyramid.
+// Copies a row-major layer of side 2^L into the pyramid's finest layer,
+// computing on the way, while each block is still in registers, the coarser
+// layers down to the one it returns (L - 2, or L itself for layers under
+// 16 x 16). Compute_Coarser_Layers of that layer completes the pyramid.
 std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::int32_t L);
 
-// Computes layers L-1 down to 0 of a pyramid whose finest layer L is filled.
+// Computes layers L-1 down to 0 of a pyramid whose layers L and finer are filled.
 void Compute_Coarser_Layers(TCell* Pyramid, std::int32_t L);
+
+// The instruction sets the passes are written for. Portable is plain C++;
+// the others exist in builds for x86-64 (unless ORVANE_PORTABLE_KERNELS
+// compiles them out) and run where the processor has them.
+enum class TKernel_Path { Portable, Sse2, Ssse3 };
+
+// The paths this build runs on this processor, slowest first.
+std::vector<TKernel_Path> Available_Kernel_Paths();
+// The path the passes take: the last available one, unless another was selected.
+TKernel_Path Kernel_Path();
+// Makes the passes take Path from now on; std::invalid_argument when it is not available.
+void Select_Kernel_Path(TKernel_Path Path);
+std::string_view Kernel_Path_Name(TKernel_Path Path);

@@ -1,17 +1,10 @@
 #pragma once
-// Checked narrowing: a value stored into a cell, a 16-bit coordinate or a
-// buffer index must fit, or the command stops with "Range check error".
+// Checked buffer indices: an index into the layer or pyramid buffer outside
+// their declared range stops the command with "Range check error".
 
 #include <cstdint>
-#include <utility>
 
 #include "Errors.h"
-
-template <typename Narrow, typename Wide>
-constexpr Narrow Range_Checked(Wide Value) {
-  if (!std::in_range<Narrow>(Value)) throw ERangeError();
-  return static_cast<Narrow>(Value);
-}
 
 // The layer and pyramid buffers are declared with indices 0 to 2147483646.
 constexpr std::int32_t Checked_Index(std::int64_t Index) {

@@ -65,9 +65,15 @@ public slots:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void Create_Panel();
+  void Create_Layer_Group();
+  void Create_Repaint_Group();
+  void Create_Command_Buttons();
+  void Set_Tab_Order();
   void Place_Panel_And_Image();
 
   std::array<QToolButton*, 10> Speed_Buttons() const;

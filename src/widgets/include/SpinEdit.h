@@ -1,7 +1,7 @@
 #pragma once
 // A spin edit that bounds its value only when its minimum and maximum differ
 // (with equal bounds its arrows run on without limit), announces a change
-// only when the shown number changes, and takes no typing. QSpinBox clamps
+// only when the shown number changes, steps by one and takes no typing. QSpinBox clamps
 // always, so the bounds are kept here and the base box spans all of int.
 
 #include <QSpinBox>
@@ -16,8 +16,6 @@ public:
   // Bounded to Minimum..Maximum when they differ; Changed fires when the
   // shown number changes.
   void Set_Value(int New_Value);
-  int Minimum() const { return Min_Value; }
-  int Maximum() const { return Max_Value; }
   // Leave the value as it is and fire nothing.
   void Set_Minimum(int New_Minimum) { Min_Value = New_Minimum; }
   void Set_Maximum(int New_Maximum) { Max_Value = New_Maximum; }

@@ -1,0 +1,7 @@
+#pragma once
+// orvane-cli export PYRAMID_FILE LAYER OUTPUT: loads the pyramid as the load
+// command does, then writes one of its layers as a PGM or PNG picture.
+
+#include "CliCommand.h"
+
+TResult Export_Command(const TArguments& Arguments, const TLoad& Load);

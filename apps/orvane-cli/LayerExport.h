@@ -1,0 +1,17 @@
+#pragma once
+// One layer of a pyramid written out as a picture in raster order, a band of
+// rows at a time: the memory needed beside the pyramid is one band and the
+// file's buffer, whatever the layer's size.
+
+#include <cstdint>
+#include <string>
+
+#include "DefinePyramidUnit.h"
+#include "PictureWriter.h"
+#include "Progress.h"
+
+// Writes layer k, whose cells start at Layer in Z-order, to Output. Output is
+// replaced only once the picture is whole; any failure raises and leaves it
+// as it was. The progress is told of each band.
+void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
+                  TPicture_Format Format, TProgress& Progress);

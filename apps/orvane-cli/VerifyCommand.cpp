@@ -1,0 +1,33 @@
+#include "VerifyCommand.h"
+
+#include <cstdio>
+
+#include "PyramidCheck.h"
+
+namespace {
+
+std::string Describe(const TBad_Cell& Bad) {
+  return "Layer " + std::to_string(Bad.Layer) + ", x " + std::to_string(Bad.x) + ", y " +
+         std::to_string(Bad.y) + ": stored " + std::to_string(Bad.Stored) + ", expected " +
+         std::to_string(Bad.Expected);
+}
+
+}  // namespace
+
+TResult Verify_Command(const TArguments& Files, const TLoad& Load) {
+  bool all_whole = true;
+  for (const std::string& file : Files) {
+    if (!Load(file)) {
+      all_whole = false;
+      continue;
+    }
+    const std::optional<TBad_Cell> bad = Find_Bad_Cell(Pyramid_Data, Layer_Number);
+    std::printf("%s\n", bad ? Describe(*bad).c_str() : "OK");
+    std::fflush(stdout);
+    if (bad) {
+      std::fprintf(stderr, "orvane-cli: %s: %s\n", file.c_str(), Describe(*bad).c_str());
+      all_whole = false;
+    }
+  }
+  return {all_whole ? TOutcome::Done : TOutcome::Failed, {}};
+}

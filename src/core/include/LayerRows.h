@@ -1,0 +1,19 @@
+#pragma once
+// One layer's rows in raster order, taken out of its Z-order cells: what a
+// picture export writes, a band of rows at a time, so that no second buffer
+// of the layer's size is needed.
+
+#include <cstdint>
+
+#include "DefinePyramidUnit.h"
+
+// The band height that extraction handles fastest, measured on a ".16K"
+// layer: bands of 16 to 256 rows that are a power of two tall and start at a
+// multiple of their height go square by square; 32 rows went fastest.
+constexpr std::int32_t Band_Rows = 32;
+
+// Copies rows First_Row .. First_Row + Row_Count - 1 of a layer of side 2^k,
+// whose cells start at Layer in Z-order, into Rows: Row_Count rows of 2^k
+// cells each, the top one first.
+void Extract_Layer_Rows(const TCell* Layer, std::int32_t k, std::int32_t First_Row,
+                        std::int32_t Row_Count, TCell* Rows);

@@ -1,0 +1,24 @@
+#pragma once
+// The rule every pyramid file made by the conversion obeys: each coarser cell
+// is the rounded mean (c1 + c2 + c3 + c4 + 2) div 4 of its four children.
+
+#include <cstdint>
+#include <optional>
+
+#include "DefinePyramidUnit.h"
+
+// A cell that breaks the rule: its layer, its column and row, the value
+// stored and the mean of its children.
+struct TBad_Cell {
+  std::int32_t Layer;
+  std::uint16_t x;
+  std::uint16_t y;
+  TCell Stored;
+  TCell Expected;
+};
+
+// The first cell of the pyramid of finest layer L that breaks the rule, or
+// nothing. Layers are checked from the finest layer's parents up to the root,
+// each in stored order, so a damaged coarse cell is itself the one reported
+// rather than its parent, whose mean it now spoils too.
+std::optional<TBad_Cell> Find_Bad_Cell(const TCell* Pyramid, std::int32_t L);

@@ -1,0 +1,501 @@
+// Replacing a pyramid file, tried for real as an attacker and as a user of
+// shared folders would: each case builds a folder, converts in a child
+// process (as nobody, with a lowered file-size limit, on a file system without
+// unnamed files, or killed in the middle of the save) and compares the
+// folder afterwards with what it held before.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "NoUnnamedFiles.h"
+#include "RecordingCommands.h"
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+// What the test sees of one entry of a folder.
+struct TEntry {
+  std::string Kind;  // "file", "link", "folder", "socket", "fifo"
+  unsigned Mode = 0;
+  uid_t Owner = 0;
+  gid_t Group = 0;
+  nlink_t Links = 0;
+  std::string Content;  // a file's label or size, a link's target
+  std::map<std::string, std::string> Attributes;
+
+  std::string Text() const {
+    std::ostringstream text;
+    text << Kind << " " << std::oct << Mode << std::dec << " " << Owner << ":" << Group << " "
+         << Links << " " << Content;
+    for (const auto& [name, value] : Attributes) text << " " << name << "=" << value.size();
+    return text.str();
+  }
+  bool operator==(const TEntry&) const = default;
+};
+using TSnapshot = std::map<std::string, TEntry>;
+
+void PrintTo(const TEntry& Entry, std::ostream* Out) { *Out << Entry.Text(); }
+
+std::string Text(const TSnapshot& Snapshot) {
+  std::string text;
+  for (const auto& [name, entry] : Snapshot) text += "\n  " + name + ": " + entry.Text();
+  return text;
+}
+
+const std::vector<char> Layer_002 = {10, 20, 30, 40};
+const std::vector<char> Pyramid_002 = {25, 10, 20, 30, 40};
+const std::vector<char> Old_Bytes = {1, 2, 3};
+
+std::string Label(int Folder, const std::string& Name, off_t Size) {
+  if (Size > 64) return std::to_string(Size) + " bytes";
+  std::vector<char> bytes(static_cast<std::size_t>(Size));
+  const int fd = openat(Folder, Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || read(fd, bytes.data(), bytes.size()) != Size) bytes.assign(1, '?');
+  if (fd >= 0) close(fd);
+  if (bytes == Pyramid_002) return "new";
+  if (bytes == Old_Bytes) return "old";
+  if (bytes == Layer_002) return "layer";
+  return std::to_string(Size) + " bytes";
+}
+
+std::map<std::string, std::string> Attributes(int Folder, const std::string& Name) {
+  std::map<std::string, std::string> attributes;
+  const int fd = openat(Folder, Name.c_str(), O_RDONLY | O_CLOEXEC);
+  char names[1024];
+  const ssize_t n = fd < 0 ? -1 : flistxattr(fd, names, sizeof names);
+  for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names + at)) + 1) {
+    char value[1024];
+    const ssize_t size = fgetxattr(fd, names + at, value, sizeof value);
+    attributes[names + at] = std::string(value, std::size_t(std::max<ssize_t>(size, 0)));
+  }
+  if (fd >= 0) close(fd);
+  return attributes;
+}
+
+// Every entry under Folder, hidden ones included, by its path below it.
+void Take_Snapshot(int Folder, const std::string& Prefix, TSnapshot& Snapshot) {
+  DIR* dir = fdopendir(dup(Folder));
+  ASSERT_NE(dir, nullptr);
+  rewinddir(dir);  // the duplicate shares the position of earlier reads
+  while (const dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    ASSERT_EQ(fstatat(Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+    TEntry entry{"", unsigned(st.st_mode & 07777), st.st_uid, st.st_gid, st.st_nlink, "", {}};
+    if (S_ISREG(st.st_mode)) {
+      entry.Kind = "file";
+      entry.Content = Label(Folder, name, st.st_size);
+      entry.Attributes = Attributes(Folder, name);
+    } else if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t n = readlinkat(Folder, name.c_str(), target, sizeof target);
+      entry = {"link", 0, st.st_uid, st.st_gid, 1, std::string(target, std::size_t(n)), {}};
+    } else if (S_ISDIR(st.st_mode)) {
+      entry.Kind = "folder";
+      const int sub = openat(Folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      Take_Snapshot(sub, Prefix + name + "/", Snapshot);
+      close(sub);
+    } else {
+      entry.Kind = S_ISSOCK(st.st_mode) ? "socket" : "fifo";
+    }
+    Snapshot[Prefix + name] = entry;
+  }
+  closedir(dir);
+}
+
+TSnapshot Snapshot_Of(int Folder) {
+  TSnapshot snapshot;
+  Take_Snapshot(Folder, "", snapshot);
+  return snapshot;
+}
+
+// The steps that build a case's folder; they run as root in that folder.
+void Put(const std::string& Name, const std::vector<char>& Bytes, mode_t Mode = 0644,
+         uid_t Owner = 0) {
+  const int fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || write(fd, Bytes.data(), Bytes.size()) != ssize_t(Bytes.size()) ||
+      fchown(fd, Owner, Owner) != 0 || fchmod(fd, Mode) != 0 || close(fd) != 0)
+    _exit(90);
+}
+
+void Sparse(const std::string& Name, off_t Size) {
+  const int fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ftruncate(fd, Size) != 0 || close(fd) != 0) _exit(91);
+}
+
+void Link(const std::string& Target, const std::string& Name, uid_t Owner = 0) {
+  if (symlink(Target.c_str(), Name.c_str()) != 0 || lchown(Name.c_str(), Owner, Owner) != 0)
+    _exit(92);
+}
+
+void Make_Folder(const std::string& Name, mode_t Mode, uid_t Owner = 0) {
+  if (mkdir(Name.c_str(), Mode) != 0 || chown(Name.c_str(), Owner, Owner) != 0 ||
+      chmod(Name.c_str(), Mode) != 0)
+    _exit(93);
+}
+
+void Socket(const std::string& Name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, Name.c_str(), sizeof address.sun_path - 1);
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(94);
+}
+
+void Attribute(const std::string& File, const std::string& Name, const std::string& Value) {
+  if (setxattr(File.c_str(), Name.c_str(), Value.data(), Value.size(), 0) != 0) _exit(95);
+}
+
+// An access list giving nobody read and write: user::rw-, user:nobody:rw-,
+// group::r--, mask::rw-, other::r--, in the kernel's own format.
+std::string Access_List() {
+  const std::uint16_t entries[][2] = {{0x01, 6}, {0x02, 6}, {0x04, 4}, {0x10, 6}, {0x20, 4}};
+  std::string value("\x02\0\0\0", 4);
+  for (const auto& e : entries) {
+    const std::uint32_t id = e[0] == 0x02 ? Nobody : 0xffffffffu;
+    value.append(reinterpret_cast<const char*>(&e[0]), 2);
+    value.append(reinterpret_cast<const char*>(&e[1]), 2);
+    value.append(reinterpret_cast<const char*>(&id), 4);
+  }
+  return value;
+}
+
+struct TOutcome {
+  int Code = -1;  // 0 for no I/O error
+  int Lines = -1;
+};
+
+// Converts Input in the current folder: as nobody, under a file-size limit
+// or on a file system without unnamed files when the case says so.
+struct TSave_Case {
+  const char* What;
+  std::function<void()> Build;
+  std::string Input;
+  int Code;
+  int Lines;
+  // What the folder holds afterwards, made from what it held before.
+  std::function<void(TSnapshot&)> Change = [](TSnapshot&) {};
+  bool As_Nobody = false;
+  rlim_t File_Size_Limit = RLIM_INFINITY;
+  bool No_Unnamed_Files = false;
+  int Signal = 0;  // sent once the save is under way; Code and Lines are then not looked at
+  int Depth = 0;   // folders of 200-byte names the case's folder lies below
+};
+
+void Convert(const TSave_Case& Case, TOutcome& Outcome) {
+  umask(022);
+  if (Case.No_Unnamed_Files && !Refuse_Unnamed_Files()) _exit(80);
+  const rlimit limit{Case.File_Size_Limit, Case.File_Size_Limit};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(81);
+  if (Case.As_Nobody && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(82);
+  Recording_Commands commands;
+  commands.Reset_Pyramid();
+  int code = 0;
+  try {
+    commands.Generate_Pyramid(Case.Input);
+  } catch (const EInOutError& e) {
+    code = e.ErrorCode;
+  }
+  Outcome = {code, int(commands.Log.size())};
+  commands.Free_Pyramid();
+}
+
+// Whether the child Pid holds open a file in Folder other than Input, with
+// its room reserved: the save is then under way.
+bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Input) {
+  const std::string fds = "/proc/" + std::to_string(Pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (dir == nullptr) return false;
+  bool saving = false;
+  while (const dirent* d = readdir(dir)) {
+    char target[4096];
+    const std::string fd = fds + "/" + d->d_name;
+    const ssize_t n = readlink(fd.c_str(), target, sizeof target);
+    struct stat st {};
+    const std::string path(target, std::size_t(std::max<ssize_t>(n, 0)));
+    if (path.rfind(Folder + "/", 0) == 0 && path != Folder + "/" + Input &&
+        stat(fd.c_str(), &st) == 0 && st.st_size > 0)
+      saving = true;
+  }
+  closedir(dir);
+  return saving;
+}
+
+class Saving : public Commands_Test {
+protected:
+  // Builds the case's folder, converts in it and checks what it holds after.
+  void Run(const TSave_Case& Case) {
+    SCOPED_TRACE(Case.What);
+    std::filesystem::permissions(Folder, std::filesystem::perms(0755));
+    const std::string top = Path("case");
+    ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+    int work = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < Case.Depth; ++i) {
+      const std::string name(200, char('a' + i % 26));
+      ASSERT_EQ(mkdirat(work, name.c_str(), 0755), 0);
+      const int deeper = openat(work, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(work);
+      work = deeper;
+    }
+    ASSERT_GE(work, 0);
+    ASSERT_EQ(Run_In_Child([&] {
+                if (fchdir(work) != 0) return 1;
+                Case.Build();
+                return 0;
+              }),
+              0)
+        << "the case's folder could not be built";
+    TSnapshot expected = Snapshot_Of(work);
+    const TSnapshot before = expected;
+    Case.Change(expected);
+
+    auto* outcome = static_cast<TOutcome*>(
+        mmap(nullptr, sizeof(TOutcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    *outcome = {};
+    const pid_t pid = Start_Child([&] {
+      if (fchdir(work) != 0) return 83;
+      Convert(Case, *outcome);
+      return 0;
+    });
+    int status = 0;
+    if (Case.Signal != 0) {
+      char path[4096];
+      const ssize_t n =
+          readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
+      const std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
+      while (!Save_Under_Way(pid, folder, Case.Input) && waitpid(pid, &status, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      kill(pid, Case.Signal);
+    }
+    waitpid(pid, &status, 0);
+    if (Case.Signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == Case.Signal)
+          << "the save ended before the signal came";
+      const TSnapshot after = Snapshot_Of(work);
+      EXPECT_TRUE(after == before || after == expected)
+          << "after:" << Text(after) << "\nbefore:" << Text(before)
+          << "\nor converted:" << Text(expected);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      EXPECT_EQ(outcome->Code, Case.Code);
+      EXPECT_EQ(outcome->Lines, Case.Lines);
+      const TSnapshot after = Snapshot_Of(work);
+      EXPECT_EQ(after, expected) << "after:" << Text(after) << "\nexpected:" << Text(expected);
+    }
+    munmap(outcome, sizeof(TOutcome));
+    close(work);
+    std::filesystem::remove_all(top);
+  }
+};
+
+// The entry a conversion writes anew, as root or as nobody, umask 022.
+TEntry New_Pyramid(uid_t Owner = 0) { return {"file", 0644, Owner, Owner, 1, "new", {}}; }
+
+void Becomes_New(TSnapshot& S, const std::string& Name) { S[Name].Content = "new"; }
+
+TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
+  const std::string long_name = std::string(251, 'n');
+  const TSave_Case cases[] = {
+      {"a new pyramid", [] { Put("FACE.002", Layer_002); }, "FACE.002", 0, 15,
+       [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); }},
+      {"a name of 255 bytes", [&] { Put(long_name + ".002", Layer_002); }, long_name + ".002", 0,
+       15, [&](TSnapshot& s) { s[long_name + ".PYR"] = New_Pyramid(); }},
+      {"a write-protected pyramid of the user's own is refused",
+       [] {
+         Make_Folder("mine", 0755, Nobody);
+         Put("mine/FACE.002", Layer_002);
+         Put("mine/FACE.PYR", Old_Bytes, 0444, Nobody);
+       },
+       "mine/FACE.002", 5, 13, [](TSnapshot&) {}, true},
+      {"a write-protected pyramid of root's in a folder of the user's is refused",
+       [] {
+         Make_Folder("mine", 0755, Nobody);
+         Put("mine/FACE.002", Layer_002);
+         Put("mine/FACE.PYR", Old_Bytes, 0444);
+       },
+       "mine/FACE.002", 5, 13, [](TSnapshot&) {}, true},
+      {"a folder the user may not write, holding a pyramid the user may write: in place",
+       [] {
+         Make_Folder("ro", 0755);
+         Put("ro/FACE.002", Layer_002);
+         Put("ro/FACE.PYR", Old_Bytes, 0644, Nobody);
+         chmod("ro", 0555);
+       },
+       "ro/FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "ro/FACE.PYR"); }, true},
+      {"a sticky folder holding another user's writable pyramid: in place",
+       [] {
+         Make_Folder("shared", 01777);
+         Put("shared/FACE.002", Layer_002);
+         Put("shared/FACE.PYR", Old_Bytes, 0666);
+       },
+       "shared/FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "shared/FACE.PYR"); }, true},
+      {"a user's pyramid converted by root keeps its owner, permission bits, attributes and "
+       "access list, and loses its set-user-ID, set-group-ID and sticky bits",
+       [] {
+         Put("FACE.002", Layer_002);
+         Put("FACE.PYR", Old_Bytes, 07640, Nobody);
+         Attribute("FACE.PYR", "user.origin", "scanner 7");
+         Attribute("FACE.PYR", "system.posix_acl_access", Access_List());
+       },
+       "FACE.002", 0, 15,
+       [](TSnapshot& s) {
+         Becomes_New(s, "FACE.PYR");
+         s["FACE.PYR"].Mode = 0664;  // the access list's mask stands for the group bits
+       }},
+      {"set-user-ID bits are not copied",
+       [] {
+         Put("SUID.002", Layer_002);
+         Put("SUID.PYR", Old_Bytes, 06777, Nobody);
+       },
+       "SUID.002", 0, 15,
+       [](TSnapshot& s) {
+         Becomes_New(s, "SUID.PYR");
+         s["SUID.PYR"].Mode = 0777;
+       }},
+      {"a pyramid with a second hard link is written in place",
+       [] {
+         Put("FACE.002", Layer_002);
+         Put("FACE.PYR", Old_Bytes);
+         if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+       },
+       "FACE.002", 0, 15,
+       [](TSnapshot& s) {
+         Becomes_New(s, "FACE.PYR");
+         Becomes_New(s, "copy.PYR");
+       }},
+      {"a link to a pyramid in another folder: that file is replaced, the link stays",
+       [] {
+         Put("FACE.002", Layer_002);
+         Make_Folder("other", 0755);
+         Put("other/real.PYR", Old_Bytes, 0640, Nobody);
+         Link("other/real.PYR", "FACE.PYR");
+       },
+       "FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "other/real.PYR"); }},
+      {"a dangling link makes the file it names",
+       [] {
+         Put("FACE.002", Layer_002);
+         Link("missing.PYR", "FACE.PYR");
+       },
+       "FACE.002", 0, 15, [](TSnapshot& s) { s["missing.PYR"] = New_Pyramid(); }},
+      {"a link to itself is an invalid file name",
+       [] {
+         Put("FACE.002", Layer_002);
+         Link("FACE.PYR", "FACE.PYR");
+       },
+       "FACE.002", 3, 13},
+      {"a socket as the pyramid is refused",
+       [] {
+         Put("FACE.002", Layer_002);
+         Socket("FACE.PYR");
+       },
+       "FACE.002", 5, 13},
+      {"a socket as the layer is refused", [] { Socket("FACE.002"); }, "FACE.002", 5, 10},
+      {"a terminal as the layer is refused", [] { Link("/dev/tty", "FACE.002"); }, "FACE.002", 5,
+       10},
+      {"past the file-size limit, the disk is full and the old file whole",
+       [] {
+         Sparse("FACE.1K", 1048576);
+         Put("FACE.PYR", Old_Bytes);
+       },
+       "FACE.1K", 101, 14, [](TSnapshot&) {}, false, 1000000},
+      {"the same without unnamed files",
+       [] {
+         Sparse("FACE.1K", 1048576);
+         Put("FACE.PYR", Old_Bytes);
+       },
+       "FACE.1K", 101, 14, [](TSnapshot&) {}, false, 1000000, true},
+      {"without unnamed files a named temporary file replaces the pyramid",
+       [] {
+         Put("FACE.002", Layer_002);
+         Put("FACE.PYR", Old_Bytes, 0600, Nobody);
+       },
+       "FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); }, false, RLIM_INFINITY,
+       true},
+      {"a relative link in a folder whose path is longer than PATH_MAX",
+       [] {
+         Put("FACE.002", Layer_002);
+         Put("real.PYR", Old_Bytes);
+         Link("real.PYR", "FACE.PYR");
+       },
+       "FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "real.PYR"); }, false, RLIM_INFINITY,
+       false, 0, 22},
+  };
+  for (const TSave_Case& c : cases) Run(c);
+}
+
+// Sets a kernel setting for as long as this lives.
+class TKernel_Setting {
+public:
+  TKernel_Setting(const std::string& Path, const std::string& Value) : Path(Path) {
+    std::ifstream(Path) >> Previous;
+    Set = !Previous.empty() && std::ofstream(Path) << Value;
+  }
+  ~TKernel_Setting() {
+    if (Set) std::ofstream(Path) << Previous;
+  }
+  TKernel_Setting(const TKernel_Setting&) = delete;
+  TKernel_Setting& operator=(const TKernel_Setting&) = delete;
+
+  bool Set = false;
+
+private:
+  std::string Path, Previous;
+};
+
+// A link planted by another user in a shared sticky folder is the kernel's to
+// refuse, which it does only on an open that follows it.
+TEST_F(Saving, APlantedLinkIsRefusedByTheKernelsLinkPolicy) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can turn fs.protected_symlinks on for the test";
+  const TKernel_Setting policy("/proc/sys/fs/protected_symlinks", "1");
+  if (!policy.Set) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  Run({"a link planted by nobody to a private file of root's",
+       [] {
+         Make_Folder("private", 0700);
+         Put("private/secret", Old_Bytes, 0600);
+         Make_Folder("shared", 01777);
+         Put("shared/FACE.002", Layer_002);
+         Link("../private/secret", "shared/FACE.PYR", Nobody);
+       },
+       "shared/FACE.002", 5, 13});
+}
+
+// Killed in the middle of writing a 1431655765-byte pyramid, the program
+// leaves the folder as it was, or holding the new pyramid, and nothing else.
+TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(Folder.c_str(), &fs), 0);
+  if (std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) < (std::int64_t{2} << 30))
+    GTEST_SKIP() << "less than 2 GiB free in " << Folder;
+  const auto build = [] {
+    Sparse("FACE.32K", 1073741824);
+    Put("FACE.PYR", Old_Bytes);
+  };
+  const auto converted = [](TSnapshot& s) { s["FACE.PYR"].Content = "1431655765 bytes"; };
+  const TSave_Case cases[] = {
+      {"SIGKILL", build, "FACE.32K", 0, 0, converted, false, RLIM_INFINITY, false, SIGKILL},
+      {"SIGINT without unnamed files", build, "FACE.32K", 0, 0, converted, false, RLIM_INFINITY,
+       true, SIGINT},
+      {"SIGTERM without unnamed files", build, "FACE.32K", 0, 0, converted, false, RLIM_INFINITY,
+       true, SIGTERM},
+  };
+  for (const TSave_Case& c : cases) Run(c);
+}
+
+}  // namespace
