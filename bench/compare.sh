@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Times `orvane-cli convert` against the tools a user would pick for the same
-# job, on one synthetic 16384 x 16384 layer, interleaved in one run: GDAL's
-# gdaladdo (rounded-mean overviews of the raw file, read through an ENVI
-# header), libvips (a tiled mean pyramid TIFF) and a plain cp of the layer.
-# Prints the median wall time of each, its ratio to Orvane's, and its peak
-# memory. Installs the peers from Debian when they are missing.
+# job, on one synthetic 16384 x 16384 layer: GDAL's gdaladdo (rounded-mean
+# overviews of the raw file, read through an ENVI header), libvips (a tiled
+# mean pyramid TIFF) and a plain cp of the layer. Two regimes in one run:
+# interleaved (each round runs every tool once, as a user who did something
+# else first), then back to back (each tool's runs in a row after its own
+# warm-up). Prints for each the median wall time of every tool, its ratio to
+# Orvane's, and its peak memory. Installs the peers from Debian when they are
+# missing.
 #
 #   bench/compare.sh [BUILD_DIR]      (default: build; RUNS=N sets the rounds)
 set -euo pipefail
@@ -34,6 +37,7 @@ data type = 1
 interleave = bsq
 byte order = 0
 EOF
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 levels=$(for ((f = 2; f <= side; f *= 2)); do printf '%d ' $f; done)
 
 tools=(orvane gdal vips cp)
@@ -47,38 +51,57 @@ run_cp() { measured cp "$work/layer.16K" "$work/copy.16K"; }
 clean() { rm -f "$work/layer.PYR" "$work/gdal.raw.ovr" "$work/vips.tif" "$work/copy.16K"; }
 
 declare -A times peaks
+# One timed run of a tool; Regime names the samples it adds to.
+timed() {
+  local regime=$1 tool=$2 start end
+  clean
+  start=$(date +%s%N)
+  "run_$tool"
+  end=$(date +%s%N)
+  [ "$regime" = warm-up ] && return
+  times[$regime.$tool]+="$(((end - start) / 1000)) "
+  peaks[$regime.$tool]+="$(tail -1 "$work/peak") "
+}
+
 # Round 0 warms the caches and is not counted. Each round starts with the next
 # tool, so that none always runs after the same one: memory left idle for a
 # while goes back to the host here, and the first touch then costs more.
 for ((round = 0; round <= runs; round++)); do
   for ((i = 0; i < ${#tools[@]}; i++)); do
     tool=${tools[(round + i) % ${#tools[@]}]}
-    clean
-    start=$(date +%s%N)
-    "run_$tool"
-    end=$(date +%s%N)
-    if ((round > 0)); then
-      times[$tool]+="$(((end - start) / 1000)) "
-      peaks[$tool]+="$(tail -1 "$work/peak") "
-    fi
+    if ((round > 0)); then timed interleaved "$tool"; else timed warm-up "$tool"; fi
   done
+done
+for tool in "${tools[@]}"; do
+  timed warm-up "$tool"
+  for ((round = 1; round <= runs; round++)); do timed back-to-back "$tool"; done
 done
 
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-orvane=$(median <<<"${times[orvane]}")
-echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory; $runs interleaved rounds after one warm-up; medians"
-printf '| %-44s | %9s | %15s | %17s |\n' tool "time (ms)" "ratio to orvane" "peak memory (MiB)"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "-----------" "-----------------" "-------------------"
 label_orvane="orvane-cli convert"
 label_gdal="gdaladdo -r average (ENVI header)"
 label_vips="vips rawload, tiled mean pyramid TIFF"
 label_cp="cp of the layer"
-for tool in "${tools[@]}"; do
-  t=$(median <<<"${times[$tool]}")
-  peak=$(tr ' ' '\n' <<<"${peaks[$tool]}" | grep . | sort -n | tail -1)
-  label=label_$tool
-  awk -v label="${!label}" -v t="$t" -v o="$orvane" -v peak="$peak" \
-    'BEGIN { printf "| %-44s | %9.0f | %15.2f | %17.0f |\n", label, t / 1000, t / o, peak / 1024 }' 
+echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory; load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+for regime in interleaved back-to-back; do
+  echo
+  if [ $regime = interleaved ]; then
+    echo "Interleaved: $runs rounds after one warm-up round; medians"
+  else
+    echo "Back to back: each tool $runs times in a row after its own warm-up; medians"
+  fi
+  orvane=$(median <<<"${times[$regime.orvane]}")
+  printf '| %-44s | %9s | %15s | %17s |\n' tool "time (ms)" "ratio to orvane" "peak memory (MiB)"
+  printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "-----------" "-----------------" "-------------------"
+  for tool in "${tools[@]}"; do
+    t=$(median <<<"${times[$regime.$tool]}")
+    peak=$(tr ' ' '\n' <<<"${peaks[$regime.$tool]}" | grep . | sort -n | tail -1)
+    label=label_$tool
+    awk -v label="${!label}" -v t="$t" -v o="$orvane" -v peak="$peak" \
+      'BEGIN { printf "| %-44s | %9.0f | %15.2f | %17.0f |\n", label, t / 1000, t / o, peak / 1024 }'
+  done
 done
-bound=$(((side * side + (4 * side * side - 1) / 3) / 1024 + 16384))
-echo "orvane-cli peak memory: ${peaks[orvane]% } KiB per round; bound Layer_Cells + Pyramid_Cells + 16 MiB = $bound KiB"
+bound=$(((side * side + (4 * side * side - 1) / 3) / 1024 + 65536))
+echo
+echo "orvane-cli peak memory, KiB per run: ${peaks[interleaved.orvane]}${peaks[back-to-back.orvane]% }"
+echo "bound Layer_Cells + Pyramid_Cells + 64 MiB = $bound KiB"

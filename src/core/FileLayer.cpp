@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Errors.h"
+#include "ParallelIo.h"
+#include "Workers.h"
 
 int Io_Code_From_Errno(int Errno) {
   switch (Errno) {
@@ -123,6 +125,8 @@ std::int64_t TRead_File::Size() const {
 
 void TRead_File::Read(void* Buffer, std::int64_t Count) {
   auto* bytes = static_cast<char*>(Buffer);
+  // A large read goes faster as several readers of disjoint slices.
+  if (Workers_For(Count) > 1) return Read_In_Slices(Fd, bytes, Count);
   Transfer_All(Count, Read_Beyond_End,
                [&](std::int64_t done, std::size_t n) { return read(Fd, bytes + done, n); });
 }
@@ -134,11 +138,22 @@ void TRead_File::Close() {
 }
 
 void TSave_File::Write(const void* Buffer, std::int64_t Count) {
-  // Reserving the whole size first makes a full disk fail before any byte is
-  // written, and makes the write itself faster. Not every file system can.
-  if (Count > 0 && fallocate(Fd, 0, 0, Count) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-    Raise_Errno();
+  // The bytes go at the file's current end. Reserving their room first makes
+  // a full disk fail before any byte is written, makes the write itself
+  // faster, and lets a large write fill a mapping of the file on several
+  // workers without ever finding a page short of room. Not every file system
+  // can reserve; those get the plain write.
   const auto* bytes = static_cast<const char*>(Buffer);
+  const off_t offset = lseek(Fd, 0, SEEK_CUR);
+  bool reserved = false;
+  if (Count > 0 && offset >= 0) {
+    reserved = fallocate(Fd, 0, offset, Count) == 0;
+    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) Raise_Errno();
+  }
+  if (reserved && Write_Through_Mappings(Fd, bytes, offset, Count)) {
+    if (lseek(Fd, offset + Count, SEEK_SET) < 0) Raise_Errno();
+    return;
+  }
   Transfer_All(Count, Disk_Full,
                [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Errors.h"
+#include "ParallelIo.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ TCell* Map_Aligned(std::size_t size, std::size_t shift) {
   auto* mapping = reinterpret_cast<void*>(aligned);
   madvise(mapping, length, MADV_HUGEPAGE);
   auto* block = reinterpret_cast<TCell*>(aligned + shift);
+  // Faulted in now, on several threads, instead of page by page by the pass
+  // that first writes it.
+  Fault_In(block, static_cast<std::int64_t>(size));
   Mapped_Blocks().emplace(block, TMapping{mapping, length});
   return block;
 }

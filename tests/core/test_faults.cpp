@@ -1,5 +1,6 @@
 // Faults made for real: a full disk, access denied, a failed allocation, and
-// the largest layer end to end.
+// the largest layer end to end. Set_Worker_Count chooses the single-thread or
+// the split transfers where the case needs one of them.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -13,6 +14,7 @@
 #include "Errors.h"
 #include "RecordingCommands.h"
 #include "SmallDisk.h"
+#include "Workers.h"
 
 namespace {
 
@@ -27,23 +29,36 @@ void Make_Sparse_File(const std::string& Path, std::int64_t Size) {
 }
 
 TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
-  const std::string disk = Path("disk");
-  std::filesystem::create_directory(disk);
-  const TSmall_Disk small_disk(disk, "160k");
-  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
-  const std::string input = Write_File("disk/photo.256", std::vector<TCell>(65536, 90));
-  const std::vector<TCell> old_pyramid(40000, 0x5A);
-  Write_File("disk/photo.PYR", old_pyramid);
+  // A small write, and one large enough to be split over workers.
+  const struct {
+    const char* layer;
+    std::int32_t cells;
+    const char* disk_size;
+    int workers;
+  } cases[] = {{"photo.256", 65536, "160k", 0}, {"photo.4K", 16777216, "34m", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    Set_Worker_Count(c.workers);
+    const std::string disk = Path("disk");
+    std::filesystem::create_directory(disk);
+    const TSmall_Disk small_disk(disk, c.disk_size);
+    if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
+    const std::string input =
+        Write_File("disk/" + std::string(c.layer), std::vector<TCell>(std::size_t(c.cells), 90));
+    const std::vector<TCell> old_pyramid(40000, 0x5A);
+    Write_File("disk/photo.PYR", old_pyramid);
 
-  const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
-  EXPECT_EQ(e.ErrorCode, 101);
-  EXPECT_STREQ(e.what(), "Disk full");
-  EXPECT_EQ(Commands.Log.size(), 14u);
-  EXPECT_EQ(Commands.Log.back(), "File Saved (" + disk + "/photo.PYR)");
-  EXPECT_FALSE(Commands.View_Visible);
-  EXPECT_EQ(Read_File(disk + "/photo.PYR"), old_pyramid);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 2)
-      << "a temporary file was left";
+    const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
+    Set_Worker_Count(0);
+    EXPECT_EQ(e.ErrorCode, 101);
+    EXPECT_STREQ(e.what(), "Disk full");
+    EXPECT_EQ(Commands.Log.size(), 14u);
+    EXPECT_EQ(Commands.Log.back(), "File Saved (" + disk + "/photo.PYR)");
+    EXPECT_FALSE(Commands.View_Visible);
+    EXPECT_EQ(Read_File(disk + "/photo.PYR"), old_pyramid);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 2)
+        << "a temporary file was left";
+  }
 }
 
 // Tests run as root, who may open anything: the check runs as nobody.

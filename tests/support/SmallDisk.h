@@ -1,7 +1,8 @@
 #pragma once
 // A tiny tmpfs mounted on an empty folder for as long as this lives, so that
-// a test can fill a disk for real. Mounting needs privileges that a test
-// machine may lack: check Mounted and skip the test with Error then.
+// a test can fill a disk for real; or another memory file system, such as
+// ramfs, which cannot reserve room for a file. Mounting needs privileges that
+// a test machine may lack: check Mounted and skip the test with Error then.
 
 #include <sys/mount.h>
 
@@ -11,9 +12,11 @@
 
 class TSmall_Disk {
 public:
-  TSmall_Disk(const std::string& Folder, const std::string& Size) : Folder(Folder) {
-    Mounted = mount("tmpfs", Folder.c_str(), "tmpfs", 0, ("size=" + Size).c_str()) == 0;
-    if (!Mounted) Error = "cannot mount a small tmpfs here: " + std::string(std::strerror(errno));
+  TSmall_Disk(const std::string& Folder, const std::string& Size, const std::string& Type = "tmpfs")
+      : Folder(Folder) {
+    Mounted = mount(Type.c_str(), Folder.c_str(), Type.c_str(), 0, ("size=" + Size).c_str()) == 0;
+    if (!Mounted)
+      Error = "cannot mount a small " + Type + " here: " + std::string(std::strerror(errno));
   }
   ~TSmall_Disk() {
     if (Mounted) umount2(Folder.c_str(), MNT_DETACH);

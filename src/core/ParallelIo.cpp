@@ -1,0 +1,123 @@
+#include "ParallelIo.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "FileLayer.h"
+#include "Workers.h"
+
+namespace {
+
+constexpr int Read_Beyond_End = 100;
+
+// Slices and windows start on huge-page boundaries, of the buffer for a read
+// and of the file for a write, so that no two workers fault on one page.
+constexpr std::int64_t Huge_Page = std::int64_t{2} << 20;
+
+// What all workers together keep mapped of the output at one time: mapped
+// file pages count as the process's memory while they are mapped.
+constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
+
+// A mapping costs about twice the work of a plain write, as the file's cache
+// is zeroed before the copy: measured here, it pays once four workers share
+// it, and two on two busy cores are slower than one plain write.
+constexpr int Min_Mapping_Workers = 4;
+
+// How far Address lies past the start of its huge page.
+std::int64_t Into_Huge_Page(const void* Address) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(Address) % Huge_Page);
+}
+
+// The code of the first failing slice, or 0.
+int First_Failure(const std::vector<int>& Codes) {
+  for (const int code : Codes)
+    if (code != 0) return code;
+  return 0;
+}
+
+// 0, or the file layer's code for why Count bytes at Offset could not be read.
+int Read_Slice(int Fd, char* Buffer, std::int64_t Offset, std::int64_t Count) {
+  while (Count > 0) {
+    const ssize_t n = pread(Fd, Buffer, static_cast<std::size_t>(Count), Offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Io_Code_From_Errno(errno);
+    if (n == 0) return Read_Beyond_End;
+    Buffer += n;
+    Offset += n;
+    Count -= n;
+  }
+  return 0;
+}
+
+// Copies Count bytes to file offset Offset through one mapping at a time,
+// each ending on a multiple of Window; false when one cannot be made.
+bool Copy_Through_Windows(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count,
+                          std::int64_t Window) {
+  const std::int64_t page = sysconf(_SC_PAGESIZE);
+  while (Count > 0) {
+    const std::int64_t start = Offset / page * page;
+    const std::int64_t n = std::min(Count, (Offset / Window + 1) * Window - Offset);
+    const auto length = static_cast<std::size_t>(Offset - start + n);
+    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, start);
+    if (map == MAP_FAILED) return false;
+    // Huge pages of the file's cache: a fault and a cache entry per 2 MiB
+    // rather than per 4 KiB, which here makes the copy several times faster.
+    madvise(map, length, MADV_HUGEPAGE);
+    std::memcpy(static_cast<char*>(map) + (Offset - start), Buffer, static_cast<std::size_t>(n));
+    munmap(map, length);
+    Buffer += n;
+    Offset += n;
+    Count -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
+  const off_t start = lseek(Fd, 0, SEEK_CUR);
+  if (start < 0) Raise_Io_Error(Io_Code_From_Errno(errno));
+  const int workers = Workers_For(Count);
+  std::vector<int> codes(static_cast<std::size_t>(workers), 0);
+  Run_On_Workers(workers, [&](int i) {
+    const TSlice s = Slice_Of(Count, workers, i, Huge_Page, Into_Huge_Page(Buffer));
+    codes[static_cast<std::size_t>(i)] =
+        Read_Slice(Fd, Buffer + s.Begin, start + s.Begin, s.End - s.Begin);
+  });
+  if (const int code = First_Failure(codes)) Raise_Io_Error(code);
+  if (lseek(Fd, start + Count, SEEK_SET) < 0) Raise_Io_Error(Io_Code_From_Errno(errno));
+}
+
+bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
+  const int workers = Workers_For(Count);
+  if (workers < Min_Mapping_Workers) return false;
+  const std::int64_t window =
+      std::max(Mapped_Budget / workers / Huge_Page, std::int64_t{1}) * Huge_Page;
+  std::atomic<bool> mapped{true};
+  Run_On_Workers(workers, [&](int i) {
+    const TSlice s = Slice_Of(Count, workers, i, Huge_Page, Offset);
+    if (!Copy_Through_Windows(Fd, Buffer + s.Begin, Offset + s.Begin, s.End - s.Begin, window))
+      mapped = false;
+  });
+  return mapped;
+}
+
+void Fault_In(unsigned char* Block, std::int64_t Size) {
+  const std::int64_t page = sysconf(_SC_PAGESIZE);
+  const int workers = Workers_For(Size);
+  // One thread leaves the faults to the first use, as the block would have them anyway.
+  if (workers < 2) return;
+  Run_On_Workers(workers, [&](int i) {
+    const TSlice s = Slice_Of(Size, workers, i, Huge_Page, Into_Huge_Page(Block));
+    // Writes, not reads: a read would map the shared zero page instead.
+    auto* bytes = static_cast<volatile unsigned char*>(Block);
+    for (std::int64_t at = s.Begin; at < s.End; at += page) bytes[at] = 0;
+    if (s.End > s.Begin) bytes[s.End - 1] = 0;
+  });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Worker threads for the heap and the file layer: one call's work split over
+// several threads, all of them joined before the call returns. Nothing waits
+// between calls, and no thread outlives the call that started it.
+
+#include <cstdint>
+#include <functional>
+
+// How many threads a call may use, the calling thread included. 0, the
+// default, means the count that measured fastest here, but never more than
+// the cores this process may run on; 1 is the single-thread path.
+void Set_Worker_Count(int Count);
+int Worker_Count();
+
+// The number of workers worth starting for Bytes bytes of work: each gets at
+// least a few MiB, so that starting a thread never costs more than it saves.
+int Workers_For(std::int64_t Bytes);
+
+// Runs Work(0) .. Work(Count - 1) at once, Work(0) on the calling thread, and
+// returns when all are done. A thread that cannot be started leaves its part
+// to the calling thread. Work must not throw.
+void Run_On_Workers(int Count, const std::function<void(int)>& Work);
+
+// Part Index of Count about equal parts of Bytes bytes, as [Begin, End), with
+// every inner boundary at a multiple of Align counted from Origin bytes
+// before the first, so that no two workers share a page.
+struct TSlice {
+  std::int64_t Begin;
+  std::int64_t End;
+};
+TSlice Slice_Of(std::int64_t Bytes, int Count, int Index, std::int64_t Align,
+                std::int64_t Origin = 0);
