@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <vector>
 
 #include "Errors.h"
 #include "ParallelIo.h"
+#include "Transfers.h"
 #include "Workers.h"
 
 int Io_Code_From_Errno(int Errno) {
@@ -73,28 +70,6 @@ void Close_Checked(int Fd) {
 
 namespace {
 
-constexpr int Access_Denied = 5;
-constexpr int Read_Beyond_End = 100;
-constexpr int Disk_Full = 101;
-
-// Linux moves at most about 2 GiB per call; larger transfers loop here, and
-// so do calls that a signal cut short.
-constexpr std::int64_t Max_Chunk = 0x7ffff000;
-
-template <typename Transfer>
-void Transfer_All(std::int64_t Count, int Short_Code, Transfer transfer) {
-  std::int64_t done = 0;
-  while (done < Count) {
-    const ssize_t n = transfer(done, static_cast<std::size_t>(std::min(Count - done, Max_Chunk)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Raise_Errno();
-    }
-    if (n == 0) Raise_Io_Error(Short_Code);
-    done += n;
-  }
-}
-
 bool Is_Regular(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -127,8 +102,8 @@ void TRead_File::Read(void* Buffer, std::int64_t Count) {
   auto* bytes = static_cast<char*>(Buffer);
   // A large read goes faster as several readers of disjoint slices.
   if (Workers_For(Count) > 1) return Read_In_Slices(Fd, bytes, Count);
-  Transfer_All(Count, Read_Beyond_End,
-               [&](std::int64_t done, std::size_t n) { return read(Fd, bytes + done, n); });
+  Transfer_Or_Raise(Count, Read_Beyond_End,
+                    [&](std::int64_t done, std::size_t n) { return read(Fd, bytes + done, n); });
 }
 
 void TRead_File::Close() {
@@ -154,6 +129,6 @@ void TSave_File::Write(const void* Buffer, std::int64_t Count) {
     if (lseek(Fd, offset + Count, SEEK_SET) < 0) Raise_Errno();
     return;
   }
-  Transfer_All(Count, Disk_Full,
-               [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });
+  Transfer_Or_Raise(Count, Disk_Full,
+                    [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });
 }

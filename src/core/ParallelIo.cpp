@@ -5,16 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "FileLayer.h"
+#include "Transfers.h"
 #include "Workers.h"
 
 namespace {
-
-constexpr int Read_Beyond_End = 100;
 
 // Slices and windows start on huge-page boundaries, of the buffer for a read
 // and of the file for a write, so that no two workers fault on one page.
@@ -43,16 +41,9 @@ int First_Failure(const std::vector<int>& Codes) {
 
 // 0, or the file layer's code for why Count bytes at Offset could not be read.
 int Read_Slice(int Fd, char* Buffer, std::int64_t Offset, std::int64_t Count) {
-  while (Count > 0) {
-    const ssize_t n = pread(Fd, Buffer, static_cast<std::size_t>(Count), Offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Io_Code_From_Errno(errno);
-    if (n == 0) return Read_Beyond_End;
-    Buffer += n;
-    Offset += n;
-    Count -= n;
-  }
-  return 0;
+  return Transfer_All(Count, Read_Beyond_End, [&](std::int64_t done, std::size_t n) {
+    return pread(Fd, Buffer + done, n, Offset + done);
+  });
 }
 
 // Copies Count bytes to file offset Offset through one mapping at a time,
@@ -82,7 +73,7 @@ bool Copy_Through_Windows(int Fd, const char* Buffer, std::int64_t Offset, std::
 
 void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
   const off_t start = lseek(Fd, 0, SEEK_CUR);
-  if (start < 0) Raise_Io_Error(Io_Code_From_Errno(errno));
+  if (start < 0) Raise_Errno();
   const int workers = Workers_For(Count);
   std::vector<int> codes(static_cast<std::size_t>(workers), 0);
   Run_On_Workers(workers, [&](int i) {
@@ -91,7 +82,7 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
         Read_Slice(Fd, Buffer + s.Begin, start + s.Begin, s.End - s.Begin);
   });
   if (const int code = First_Failure(codes)) Raise_Io_Error(code);
-  if (lseek(Fd, start + Count, SEEK_SET) < 0) Raise_Io_Error(Io_Code_From_Errno(errno));
+  if (lseek(Fd, start + Count, SEEK_SET) < 0) Raise_Errno();
 }
 
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {

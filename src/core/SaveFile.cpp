@@ -15,10 +15,9 @@
 
 #include "FileLayer.h"
 #include "TemporaryName.h"
+#include "Transfers.h"
 
 namespace {
-
-constexpr int Access_Denied = 5;
 
 // Past RLIMIT_FSIZE a write fails with EFBIG, which is "Disk full", once
 // SIGXFSZ no longer ends the program without a word. A program that handles
