@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -16,6 +15,7 @@
 #include "Glyphs.h"
 #include "LogMemo.h"
 #include "OpenDialogs.h"
+#include "ScreenCentre.h"
 #include "ViewPyramidUnit.h"
 #include "WindowFonts.h"
 
@@ -114,9 +114,7 @@ void TForm_Main::FormCreate() { Reset_Pyramid(); }
 void TForm_Main::showEvent(QShowEvent* Event) {
   if (!Centred) {
     Centred = true;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
+    Centre_On_Screen(*this);
   }
   QMainWindow::showEvent(Event);
 }

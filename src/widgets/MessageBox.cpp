@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QScreen>
 #include <QSpacerItem>
 
 #include "ApplicationTitle.h"
+#include "ScreenCentre.h"
 #include "WindowFonts.h"
 
 namespace {
@@ -33,11 +33,7 @@ public:
 protected:
   void showEvent(QShowEvent* Event) override {
     QMessageBox::showEvent(Event);  // sizes the box and places it over its owner
-    if (Place == TBox_Place::Screen_Centre && screen() != nullptr) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen()->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    if (Place == TBox_Place::Screen_Centre) Centre_On_Screen(*this);
   }
 
 private:
