@@ -27,6 +27,10 @@ constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
 // it, and two on two busy cores are slower than one plain write.
 constexpr int Min_Mapping_Workers = 4;
 
+// Every unmapped window makes each other worker's core flush its TLB: past
+// eight workers those interruptions cost more than the extra copiers gain.
+constexpr int Max_Mapping_Workers = 8;
+
 // How far Address lies past the start of its huge page.
 std::int64_t Into_Huge_Page(const void* Address) {
   return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(Address) % Huge_Page);
@@ -86,7 +90,7 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
 }
 
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
-  const int workers = Workers_For(Count);
+  const int workers = std::min(Workers_For(Count), Max_Mapping_Workers);
   if (workers < Min_Mapping_Workers) return false;
   const std::int64_t window =
       std::max(Mapped_Budget / workers / Huge_Page, std::int64_t{1}) * Huge_Page;
