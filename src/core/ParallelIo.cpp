@@ -31,6 +31,13 @@ constexpr int Min_Mapping_Workers = 4;
 // eight workers those interruptions cost more than the extra copiers gain.
 constexpr int Max_Mapping_Workers = 8;
 
+// A plain write fills the file's cache without zeroing it first, so one
+// writer moves about twice a mapping worker's bytes, but the file system lets
+// one writer of a file in at a time: the calling thread writes the first two
+// shares plainly while each other worker maps one. Measured here, that made
+// the ".16K" write about a fifth faster than eight mapping workers.
+constexpr int Plain_Writer_Shares = 2;
+
 // How far Address lies past the start of its huge page.
 std::int64_t Into_Huge_Page(const void* Address) {
   return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(Address) % Huge_Page);
@@ -92,14 +99,29 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
   const int workers = std::min(Workers_For(Count), Max_Mapping_Workers);
   if (workers < Min_Mapping_Workers) return false;
+  const int mappers = workers - 1;
+  // The calling thread's plain part ends on a huge page of the file, where the mapped part starts.
+  const std::int64_t plain_end =
+      (Offset + Count / (mappers + Plain_Writer_Shares) * Plain_Writer_Shares) / Huge_Page *
+      Huge_Page;
+  const std::int64_t plain = std::clamp(plain_end - Offset, std::int64_t{0}, Count);
   const std::int64_t window =
-      std::max(Mapped_Budget / workers / Huge_Page, std::int64_t{1}) * Huge_Page;
+      std::max(Mapped_Budget / mappers / Huge_Page, std::int64_t{1}) * Huge_Page;
   std::atomic<bool> mapped{true};
+  int plain_code = 0;
   Run_On_Workers(workers, [&](int i) {
-    const TSlice s = Slice_Of(Count, workers, i, Huge_Page, Offset);
-    if (!Copy_Through_Windows(Fd, Buffer + s.Begin, Offset + s.Begin, s.End - s.Begin, window))
+    if (i == 0) {
+      plain_code = Transfer_All(plain, Disk_Full, [&](std::int64_t done, std::size_t n) {
+        return pwrite(Fd, Buffer + done, n, Offset + done);
+      });
+      return;
+    }
+    const TSlice s = Slice_Of(Count - plain, mappers, i - 1, Huge_Page, Offset + plain);
+    const std::int64_t at = plain + s.Begin;
+    if (!Copy_Through_Windows(Fd, Buffer + at, Offset + at, s.End - s.Begin, window))
       mapped = false;
   });
+  if (plain_code != 0) Raise_Io_Error(plain_code);
   return mapped;
 }
 

@@ -19,6 +19,7 @@
 #include "RecordingCommands.h"
 #include "SmallDisk.h"
 #include "StallingBuffer.h"
+#include "SyscallFilters.h"
 #include "Workers.h"
 
 namespace {
@@ -166,6 +167,24 @@ TEST_F(Parallel_Io, AFullDiskDuringALargeWriteIsDiskFullAndLeavesNothing) {
     EXPECT_STREQ(e.what(), "Disk full");
     file.Abandon();
     EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a temporary file was left";
+  }
+}
+
+TEST_F(Parallel_Io, AFailureOfTheCallersPlainShareOfAMappedWriteIsRaised) {
+  // The workers' mappings succeed while the calling thread's pwrite part fails.
+  const std::vector<TCell> bytes = Random_Bytes(24 * MiB, 11);
+  for (const auto& [errno_value, code] : {std::pair{ENOSPC, 101}, std::pair{EIO, 1000 + EIO}}) {
+    const int status = Run_In_Child([&, errno_value = errno_value, code = code] {
+      Set_Worker_Count(4);
+      if (!Fail_Positioned_Writes(errno_value)) return 90;
+      TSave_File file(Path("p.PYR"));
+      const EInOutError e = Raised_Io_Error(
+          [&] { file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())); });
+      file.Abandon();
+      return e.ErrorCode == code ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "errno " << errno_value;
+    EXPECT_TRUE(std::filesystem::is_empty(Folder)) << "a file was left";
   }
 }
 

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
-#include "NoUnnamedFiles.h"
+#include "SyscallFilters.h"
 #include "RecordingCommands.h"
 
 namespace {

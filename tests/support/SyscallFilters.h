@@ -1,0 +1,53 @@
+#pragma once
+// Makes this process see a kernel that refuses one kind of call, as some file
+// systems and disks do. For a forked child only: a filter cannot be undone.
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <vector>
+
+// Installs a filter whose Checks see the call's number loaded and end in a
+// return; calls on another architecture pass.
+inline bool Install_Call_Filter(const std::vector<sock_filter>& Checks) {
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  filter.insert(filter.end(), Checks.begin(), Checks.end());
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// File systems without unnamed files (NFS, FAT, ...): open with O_TMPFILE
+// fails with EOPNOTSUPP. Every file system on a test machine may have them.
+inline bool Refuse_Unnamed_Files() {
+  // O_TMPFILE is this bit with O_DIRECTORY; the bit alone marks it.
+  constexpr unsigned Unnamed_Bit = 020000000;
+  return Install_Call_Filter({
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, Unnamed_Bit, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  });
+}
+
+// Every pwrite fails with Errno, as a disk that fills or breaks under it.
+inline bool Fail_Positioned_Writes(int Errno) {
+  return Install_Call_Filter({
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(Errno)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  });
+}
