@@ -27,10 +27,6 @@ constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
 // it, and two on two busy cores are slower than one plain write.
 constexpr int Min_Mapping_Workers = 4;
 
-// Every unmapped window makes each other worker's core flush its TLB: past
-// eight workers those interruptions cost more than the extra copiers gain.
-constexpr int Max_Mapping_Workers = 8;
-
 // A plain write fills the file's cache without zeroing it first, so one
 // writer moves about twice a mapping worker's bytes, but the file system lets
 // one writer of a file in at a time: the calling thread writes the first two
@@ -97,7 +93,7 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
 }
 
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
-  const int workers = std::min(Workers_For(Count), Max_Mapping_Workers);
+  const int workers = Workers_For(Count);
   if (workers < Min_Mapping_Workers) return false;
   const int mappers = workers - 1;
   // The calling thread's plain part ends on a huge page of the file, where the mapped part starts.

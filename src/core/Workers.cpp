@@ -10,10 +10,9 @@
 
 namespace {
 
-// The most measured: on a 16-core virtual machine every core helped, most of
-// all with memory the host had taken back, whose first touches then run in
-// parallel. Writes through mappings use fewer (ParallelIo.cpp).
-constexpr int Measured_Best = 16;
+// The count that measured fastest for a ".16K" conversion on a 16-core
+// machine: more threads wait on each other's page faults and cache entries.
+constexpr int Measured_Best = 8;
 
 // Less than this per worker is done faster by fewer of them.
 constexpr std::int64_t Min_Bytes_Per_Worker = std::int64_t{4} << 20;
