@@ -29,9 +29,12 @@ constexpr int Min_Mapping_Workers = 4;
 
 // A plain write fills the file's cache without zeroing it first, so one
 // writer moves about twice a mapping worker's bytes, but the file system lets
-// one writer of a file in at a time: the calling thread writes the first two
-// shares plainly while each other worker maps one. Measured here, that made
-// the ".16K" write about a fifth faster than eight mapping workers.
+// one writer of a file in at a time. So the calling thread first writes two
+// shares of (mapping workers + 2) plainly, in one run; then it and the
+// mapping workers take the rest a window at a time, whoever is free, as
+// memory the host has taken back slows some of them more than others.
+// Measured here, the ".16K" write took a median of 54 ms this way, 67 ms with
+// fixed shares and 84 ms with eight mapping workers.
 constexpr int Plain_Writer_Shares = 2;
 
 // How far Address lies past the start of its huge page.
@@ -76,6 +79,23 @@ bool Copy_Through_Windows(int Fd, const char* Buffer, std::int64_t Offset, std::
   return true;
 }
 
+// Count bytes from file offset Start as windows that each end on a multiple
+// of Size in the file; Window(k) is the k-th, counted from Start.
+class TWindows {
+public:
+  TWindows(std::int64_t Start, std::int64_t Count, std::int64_t Size)
+      : Count(Count), First(std::min(Count, Size - Start % Size)), Size(Size) {}
+  std::int64_t Number() const { return Count == 0 ? 0 : 1 + (Count - First + Size - 1) / Size; }
+  TSlice Window(std::int64_t K) const {
+    return {K == 0 ? 0 : First + (K - 1) * Size, std::min(Count, First + K * Size)};
+  }
+
+private:
+  std::int64_t Count;
+  std::int64_t First;
+  std::int64_t Size;
+};
+
 }  // namespace
 
 void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
@@ -96,26 +116,39 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
   const int workers = Workers_For(Count);
   if (workers < Min_Mapping_Workers) return false;
   const int mappers = workers - 1;
-  // The calling thread's plain part ends on a huge page of the file, where the mapped part starts.
-  const std::int64_t plain_end =
-      (Offset + Count / (mappers + Plain_Writer_Shares) * Plain_Writer_Shares) / Huge_Page *
-      Huge_Page;
-  const std::int64_t plain = std::clamp(plain_end - Offset, std::int64_t{0}, Count);
+  // The calling thread's own part ends on a huge page of the file.
+  const std::int64_t plain =
+      std::clamp((Offset + Count / (mappers + Plain_Writer_Shares) * Plain_Writer_Shares) /
+                         Huge_Page * Huge_Page -
+                     Offset,
+                 std::int64_t{0}, Count);
   const std::int64_t window =
       std::max(Mapped_Budget / mappers / Huge_Page, std::int64_t{1}) * Huge_Page;
+  const TWindows rest(Offset + plain, Count - plain, window);
+  std::atomic<std::int64_t> next{0};
   std::atomic<bool> mapped{true};
+  std::atomic<bool> stopped{false};
   int plain_code = 0;
+  const auto write_plain = [&](std::int64_t begin, std::int64_t end) {
+    plain_code = Transfer_All(end - begin, Disk_Full, [&](std::int64_t done, std::size_t n) {
+      return pwrite(Fd, Buffer + begin + done, n, Offset + begin + done);
+    });
+    if (plain_code != 0) stopped = true;
+  };
   Run_On_Workers(workers, [&](int i) {
-    if (i == 0) {
-      plain_code = Transfer_All(plain, Disk_Full, [&](std::int64_t done, std::size_t n) {
-        return pwrite(Fd, Buffer + done, n, Offset + done);
-      });
-      return;
+    if (i == 0) write_plain(0, plain);
+    while (!stopped) {
+      const std::int64_t k = next++;
+      if (k >= rest.Number()) return;
+      const TSlice w = rest.Window(k);
+      if (i == 0) {
+        write_plain(plain + w.Begin, plain + w.End);
+      } else if (!Copy_Through_Windows(Fd, Buffer + plain + w.Begin, Offset + plain + w.Begin,
+                                       w.End - w.Begin, window)) {
+        mapped = false;
+        stopped = true;
+      }
     }
-    const TSlice s = Slice_Of(Count - plain, mappers, i - 1, Huge_Page, Offset + plain);
-    const std::int64_t at = plain + s.Begin;
-    if (!Copy_Through_Windows(Fd, Buffer + at, Offset + at, s.End - s.Begin, window))
-      mapped = false;
   });
   if (plain_code != 0) Raise_Io_Error(plain_code);
   return mapped;
