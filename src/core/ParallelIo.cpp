@@ -56,45 +56,29 @@ int Read_Slice(int Fd, char* Buffer, std::int64_t Offset, std::int64_t Count) {
   });
 }
 
-// Copies Count bytes to file offset Offset through one mapping at a time,
-// each ending on a multiple of Window; false when one cannot be made.
-bool Copy_Through_Windows(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count,
-                          std::int64_t Window) {
+// Copies Count bytes to file offset Offset through one mapping; false when
+// it cannot be made.
+bool Copy_Through_Mapping(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
   const std::int64_t page = sysconf(_SC_PAGESIZE);
-  while (Count > 0) {
-    const std::int64_t start = Offset / page * page;
-    const std::int64_t n = std::min(Count, (Offset / Window + 1) * Window - Offset);
-    const auto length = static_cast<std::size_t>(Offset - start + n);
-    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, start);
-    if (map == MAP_FAILED) return false;
-    // Huge pages of the file's cache: a fault and a cache entry per 2 MiB
-    // rather than per 4 KiB, which here makes the copy several times faster.
-    madvise(map, length, MADV_HUGEPAGE);
-    std::memcpy(static_cast<char*>(map) + (Offset - start), Buffer, static_cast<std::size_t>(n));
-    munmap(map, length);
-    Buffer += n;
-    Offset += n;
-    Count -= n;
-  }
+  const std::int64_t start = Offset / page * page;
+  const auto length = static_cast<std::size_t>(Offset - start + Count);
+  void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, start);
+  if (map == MAP_FAILED) return false;
+  // Huge pages of the file's cache: a fault and a cache entry per 2 MiB
+  // rather than per 4 KiB, which here makes the copy several times faster.
+  madvise(map, length, MADV_HUGEPAGE);
+  std::memcpy(static_cast<char*>(map) + (Offset - start), Buffer, static_cast<std::size_t>(Count));
+  munmap(map, length);
   return true;
 }
 
-// Count bytes from file offset Start as windows that each end on a multiple
-// of Size in the file; Window(k) is the k-th, counted from Start.
-class TWindows {
-public:
-  TWindows(std::int64_t Start, std::int64_t Count, std::int64_t Size)
-      : Count(Count), First(std::min(Count, Size - Start % Size)), Size(Size) {}
-  std::int64_t Number() const { return Count == 0 ? 0 : 1 + (Count - First + Size - 1) / Size; }
-  TSlice Window(std::int64_t K) const {
-    return {K == 0 ? 0 : First + (K - 1) * Size, std::min(Count, First + K * Size)};
-  }
-
-private:
-  std::int64_t Count;
-  std::int64_t First;
-  std::int64_t Size;
-};
+// Window K of Count bytes from file offset Start, the windows ending on
+// multiples of Size in the file; empty past the end.
+TSlice Window_Of(std::int64_t Start, std::int64_t Count, std::int64_t Size, std::int64_t K) {
+  const std::int64_t edge = Start / Size * Size - Start;
+  return {std::clamp(edge + K * Size, std::int64_t{0}, Count),
+          std::clamp(edge + (K + 1) * Size, std::int64_t{0}, Count)};
+}
 
 }  // namespace
 
@@ -116,15 +100,12 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
   const int workers = Workers_For(Count);
   if (workers < Min_Mapping_Workers) return false;
   const int mappers = workers - 1;
-  // The calling thread's own part ends on a huge page of the file.
+  // The calling thread's own part: its shares, ending on a huge page of the file.
   const std::int64_t plain =
-      std::clamp((Offset + Count / (mappers + Plain_Writer_Shares) * Plain_Writer_Shares) /
-                         Huge_Page * Huge_Page -
-                     Offset,
-                 std::int64_t{0}, Count);
+      Slice_Of(Count, mappers + Plain_Writer_Shares, Plain_Writer_Shares - 1, Huge_Page, Offset)
+          .End;
   const std::int64_t window =
       std::max(Mapped_Budget / mappers / Huge_Page, std::int64_t{1}) * Huge_Page;
-  const TWindows rest(Offset + plain, Count - plain, window);
   std::atomic<std::int64_t> next{0};
   std::atomic<bool> mapped{true};
   std::atomic<bool> stopped{false};
@@ -138,13 +119,12 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
   Run_On_Workers(workers, [&](int i) {
     if (i == 0) write_plain(0, plain);
     while (!stopped) {
-      const std::int64_t k = next++;
-      if (k >= rest.Number()) return;
-      const TSlice w = rest.Window(k);
+      const TSlice w = Window_Of(Offset + plain, Count - plain, window, next++);
+      if (w.Begin == w.End) return;
+      const std::int64_t begin = plain + w.Begin, end = plain + w.End;
       if (i == 0) {
-        write_plain(plain + w.Begin, plain + w.End);
-      } else if (!Copy_Through_Windows(Fd, Buffer + plain + w.Begin, Offset + plain + w.Begin,
-                                       w.End - w.Begin, window)) {
+        write_plain(begin, end);
+      } else if (!Copy_Through_Mapping(Fd, Buffer + begin, Offset + begin, end - begin)) {
         mapped = false;
         stopped = true;
       }
