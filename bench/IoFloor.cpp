@@ -4,6 +4,7 @@
 
 #include "FileLayer.h"
 #include "Heap.h"
+#include "SaveFile.h"
 
 TFloor_Buffers::~TFloor_Buffers() {
   for (TCell* block : Blocks) Free_Mem(block);

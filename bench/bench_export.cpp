@@ -23,6 +23,7 @@
 #include "LayerExport.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
+#include "SaveFile.h"
 
 namespace {
 

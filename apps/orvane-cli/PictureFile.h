@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FileLayer.h"
+#include "SaveFile.h"
 
 class TPicture_File {
 public:

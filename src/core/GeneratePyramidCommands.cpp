@@ -9,6 +9,7 @@
 #include "FileNames.h"
 #include "Heap.h"
 #include "PyramidBuild.h"
+#include "SaveFile.h"
 
 namespace {
 

@@ -4,19 +4,9 @@
 // and range errors reach the main window's general error handler.
 
 #include <stdexcept>
-#include <string>
 
-// A failed open, size, read, write or close, carrying the file layer's code.
-class EInOutError : public std::runtime_error {
-public:
-  EInOutError(int Code, const std::string& Text) : std::runtime_error(Text), ErrorCode(Code) {}
-  int ErrorCode;
-};
-
-class EOutOfMemory : public std::runtime_error {
-public:
-  EOutOfMemory() : std::runtime_error("Out of memory") {}
-};
+#include "Heap.h"      // EOutOfMemory
+#include "IoErrors.h"  // EInOutError
 
 class ERangeError : public std::runtime_error {
 public:

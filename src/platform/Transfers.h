@@ -1,7 +1,6 @@
 #pragma once
 // What the file layer's transfers share, on the calling thread or on
-// workers: the codes of their expected failures, and the loop that carries
-// one transfer to its end.
+// workers: the loop that carries one transfer to its end.
 
 #include <sys/types.h>
 
@@ -10,11 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FileLayer.h"
-
-constexpr int Access_Denied = 5;
-constexpr int Read_Beyond_End = 100;
-constexpr int Disk_Full = 101;
+#include "IoErrors.h"
 
 // Linux moves at most about 2 GiB per call; larger transfers loop here, and
 // so do calls that a signal cut short.

@@ -1,41 +1,13 @@
 #pragma once
-// Untyped byte files. Every failure raises EInOutError with the code and text
-// of the file layer: "File not found" (2), "Invalid filename" (3), "Too many
-// open files" (4), "File access denied" (5), "Read beyond end of file" (100),
-// "Disk full" (101), otherwise "I/O error " and the code.
+// Saving a file without losing the old one. Every failure raises EInOutError
+// with the file layer's code and text (IoErrors.h).
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 
-// The code for a system error number. Numbers without a code of their own are
-// reported as 1000 + the number, so they never pass for one of the codes above.
-int Io_Code_From_Errno(int Errno);
-std::string Io_Error_Text(int Code);
-[[noreturn]] void Raise_Io_Error(int Code);
-// Raises the I/O error of the current errno.
-[[noreturn]] void Raise_Errno();
-// Closes Fd, raising what close reports; Linux releases Fd even then.
-void Close_Checked(int Fd);
-
-// A regular file opened for reading only. Anything else (a pipe, a device, a
-// folder) is refused as access denied, without blocking on it.
-class TRead_File {
-public:
-  explicit TRead_File(const std::string& Name);
-  ~TRead_File();
-  TRead_File(const TRead_File&) = delete;
-  TRead_File& operator=(const TRead_File&) = delete;
-
-  std::int64_t Size() const;
-  // Reads exactly Count bytes; fewer is "Read beyond end of file".
-  void Read(void* Buffer, std::int64_t Count);
-  void Close();
-
-private:
-  int Fd;
-};
+#include "IoErrors.h"
 
 // Saves a file the way a careful create-or-truncate would. The target is
 // opened the ordinary way, so that links are followed under the kernel's

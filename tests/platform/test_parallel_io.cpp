@@ -17,6 +17,7 @@
 #include "FileNames.h"
 #include "Heap.h"
 #include "RecordingCommands.h"
+#include "SaveFile.h"
 #include "SmallDisk.h"
 #include "StallingBuffer.h"
 #include "SyscallFilters.h"

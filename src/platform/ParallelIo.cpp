@@ -8,15 +8,14 @@
 #include <cstring>
 #include <vector>
 
-#include "FileLayer.h"
+#include "HugePages.h"
 #include "Transfers.h"
 #include "Workers.h"
 
-namespace {
-
 // Slices and windows start on huge-page boundaries, of the buffer for a read
 // and of the file for a write, so that no two workers fault on one page.
-constexpr std::int64_t Huge_Page = std::int64_t{2} << 20;
+
+namespace {
 
 // What all workers together keep mapped of the output at one time: mapped
 // file pages count as the process's memory while they are mapped.
@@ -36,11 +35,6 @@ constexpr int Min_Mapping_Workers = 4;
 // Measured here, the ".16K" write took a median of 54 ms this way, 67 ms with
 // fixed shares and 84 ms with eight mapping workers.
 constexpr int Plain_Writer_Shares = 2;
-
-// How far Address lies past the start of its huge page.
-std::int64_t Into_Huge_Page(const void* Address) {
-  return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(Address) % Huge_Page);
-}
 
 // The code of the first failing slice, or 0.
 int First_Failure(const std::vector<int>& Codes) {
@@ -132,18 +126,4 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
   });
   if (plain_code != 0) Raise_Io_Error(plain_code);
   return mapped;
-}
-
-void Fault_In(unsigned char* Block, std::int64_t Size) {
-  const std::int64_t page = sysconf(_SC_PAGESIZE);
-  const int workers = Workers_For(Size);
-  // One thread leaves the faults to the first use, as the block would have them anyway.
-  if (workers < 2) return;
-  Run_On_Workers(workers, [&](int i) {
-    const TSlice s = Slice_Of(Size, workers, i, Huge_Page, Into_Huge_Page(Block));
-    // Writes, not reads: a read would map the shared zero page instead.
-    auto* bytes = static_cast<volatile unsigned char*>(Block);
-    for (std::int64_t at = s.Begin; at < s.End; at += page) bytes[at] = 0;
-    if (s.End > s.Begin) bytes[s.End - 1] = 0;
-  });
 }

@@ -1,5 +1,6 @@
-// How TSave_File opens and replaces its target; its Write is with the other
-// transfers of the file layer.
+// How TSave_File opens, writes and replaces its target.
+#include "SaveFile.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "FileLayer.h"
+#include "ParallelIo.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
@@ -304,4 +306,25 @@ void TSave_File::Abandon() noexcept {
   }
   if (Folder_Fd >= 0) close(Folder_Fd);
   Folder_Fd = -1;
+}
+
+void TSave_File::Write(const void* Buffer, std::int64_t Count) {
+  // The bytes go at the file's current end. Reserving their room first makes
+  // a full disk fail before any byte is written, makes the write itself
+  // faster, and lets a large write fill a mapping of the file on several
+  // workers without ever finding a page short of room. Not every file system
+  // can reserve; those get the plain write.
+  const auto* bytes = static_cast<const char*>(Buffer);
+  const off_t offset = lseek(Fd, 0, SEEK_CUR);
+  bool reserved = false;
+  if (Count > 0 && offset >= 0) {
+    reserved = fallocate(Fd, 0, offset, Count) == 0;
+    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) Raise_Errno();
+  }
+  if (reserved && Write_Through_Mappings(Fd, bytes, offset, Count)) {
+    if (lseek(Fd, offset + Count, SEEK_SET) < 0) Raise_Errno();
+    return;
+  }
+  Transfer_Or_Raise(Count, Disk_Full,
+                    [&](std::int64_t done, std::size_t n) { return write(Fd, bytes + done, n); });
 }

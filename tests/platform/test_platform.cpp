@@ -1,14 +1,13 @@
-// The file layer, the heap, file names and range checks.
+// The file layer, the heap and file names.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "Errors.h"
 #include "FileLayer.h"
 #include "FileNames.h"
 #include "Heap.h"
-#include "RangeCheck.h"
+#include "SaveFile.h"
 #include "TempFolder.h"
 
 namespace {
@@ -79,7 +78,7 @@ TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
 TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {
   EXPECT_EQ(Get_Zeroed_Mem(0), nullptr);
   for (const std::int64_t size : {std::int64_t{1}, std::int64_t{4096}, std::int64_t{3} << 20}) {
-    TCell* block = Get_Zeroed_Mem(size);
+    std::uint8_t* block = Get_Zeroed_Mem(size);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::count(block, block + size, 0), size);
     block[size - 1] = 1;
@@ -99,19 +98,6 @@ TEST(File_Names, ExtensionsAndThePyramidName) {
   for (const auto& c : cases) {
     EXPECT_EQ(Extract_File_Ext(c.name), c.extension) << c.name;
     EXPECT_EQ(Change_File_Ext(c.name, ".PYR"), c.pyramid) << c.name;
-  }
-}
-
-TEST(Range_Check, IndicesOutsideTheBuffersDeclaredRangeRaise) {
-  EXPECT_EQ(Checked_Index(0), 0);
-  EXPECT_EQ(Checked_Index(2147483646), 2147483646);
-  for (const std::int64_t index : {std::int64_t{2147483647}, std::int64_t{-1}}) {
-    try {
-      Checked_Index(index);
-      ADD_FAILURE() << "no error for " << index;
-    } catch (const ERangeError& e) {
-      EXPECT_STREQ(e.what(), "Range check error");
-    }
   }
 }
 

@@ -1,34 +1,49 @@
 #include "Heap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
 
-#include "Errors.h"
-#include "ParallelIo.h"
+#include "HugePages.h"
+#include "Workers.h"
 
 namespace {
+
+constexpr std::int64_t Cache_Line = 64;
+
+// Touches every page of a fresh block, so that the kernel faults it in,
+// zeroed, on several threads at once rather than later on one.
+void Fault_In(std::uint8_t* Block, std::int64_t Size) {
+  const std::int64_t page = sysconf(_SC_PAGESIZE);
+  const int workers = Workers_For(Size);
+  // One thread leaves the faults to the first use, as the block would have them anyway.
+  if (workers < 2) return;
+  Run_On_Workers(workers, [&](int i) {
+    const TSlice s = Slice_Of(Size, workers, i, Huge_Page, Into_Huge_Page(Block));
+    // Writes, not reads: a read would map the shared zero page instead.
+    auto* bytes = static_cast<volatile std::uint8_t*>(Block);
+    for (std::int64_t at = s.Begin; at < s.End; at += page) bytes[at] = 0;
+    if (s.End > s.Begin) bytes[s.End - 1] = 0;
+  });
+}
 
 // Large buffers are mapped straight from the kernel, 2 MiB aligned and marked
 // for transparent huge pages: fresh pages arrive zeroed, and huge pages cut
 // the page-fault cost of touching them several times over.
-constexpr std::int64_t Huge_Page = std::int64_t{2} << 20;
-
-constexpr std::int64_t Cache_Line = 64;
-
 struct TMapping {
   void* Base;
   std::size_t Length;
 };
 
-std::map<TCell*, TMapping>& Mapped_Blocks() {
-  static std::map<TCell*, TMapping> blocks;
+std::map<std::uint8_t*, TMapping>& Mapped_Blocks() {
+  static std::map<std::uint8_t*, TMapping> blocks;
   return blocks;
 }
 
 // The block starts Shift bytes into its mapping, Shift below one cache line.
-TCell* Map_Aligned(std::size_t size, std::size_t shift) {
+std::uint8_t* Map_Aligned(std::size_t size, std::size_t shift) {
   // Whole huge pages, mapped with one spare so that an aligned start fits.
   const std::size_t length = (size + shift + Huge_Page - 1) & ~std::size_t(Huge_Page - 1);
   const std::size_t padded = length + Huge_Page;
@@ -41,7 +56,7 @@ TCell* Map_Aligned(std::size_t size, std::size_t shift) {
     munmap(reinterpret_cast<void*>(aligned + length), base + padded - aligned - length);
   auto* mapping = reinterpret_cast<void*>(aligned);
   madvise(mapping, length, MADV_HUGEPAGE);
-  auto* block = reinterpret_cast<TCell*>(aligned + shift);
+  auto* block = reinterpret_cast<std::uint8_t*>(aligned + shift);
   // Faulted in now, on several threads, instead of page by page by the pass
   // that first writes it.
   Fault_In(block, static_cast<std::int64_t>(size));
@@ -51,7 +66,7 @@ TCell* Map_Aligned(std::size_t size, std::size_t shift) {
 
 }  // namespace
 
-TCell* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset) {
+std::uint8_t* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset) {
   if (Size == 0) return nullptr;
   if (Size < 0) throw EOutOfMemory();
   if (Size >= Huge_Page) {
@@ -59,12 +74,12 @@ TCell* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset) {
     return Map_Aligned(static_cast<std::size_t>(Size),
                        static_cast<std::size_t>((Cache_Line - into_line) % Cache_Line));
   }
-  auto* block = static_cast<TCell*>(std::calloc(static_cast<std::size_t>(Size), 1));
+  auto* block = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(Size), 1));
   if (block == nullptr) throw EOutOfMemory();
   return block;
 }
 
-void Free_Mem(TCell* Block) {
+void Free_Mem(std::uint8_t* Block) {
   if (Block == nullptr) return;
   auto& blocks = Mapped_Blocks();
   if (const auto it = blocks.find(Block); it != blocks.end()) {

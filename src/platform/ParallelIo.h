@@ -1,7 +1,6 @@
 #pragma once
-// The file layer's large transfers and the heap's fresh blocks, each split
-// over workers (Workers.h) in disjoint slices; every call returns when all of
-// its slices are done.
+// The file layer's large transfers, each split over workers (Workers.h) in
+// disjoint slices; every call returns when all of its slices are done.
 
 #include <cstdint>
 
@@ -21,7 +20,3 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count);
 // a plain write, or when the file cannot be mapped: the range then holds
 // anything, and a plain write has to follow.
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count);
-
-// Touches every page of a fresh block, so that the kernel faults it in,
-// zeroed, on several threads at once rather than later on one.
-void Fault_In(unsigned char* Block, std::int64_t Size);

@@ -1,0 +1,29 @@
+#pragma once
+// Untyped byte files for reading. Every failure raises EInOutError with the
+// file layer's code and text (IoErrors.h).
+
+#include <cstdint>
+#include <string>
+
+#include "IoErrors.h"
+
+// Closes Fd, raising what close reports; Linux releases Fd even then.
+void Close_Checked(int Fd);
+
+// A regular file opened for reading only. Anything else (a pipe, a device, a
+// folder) is refused as access denied, without blocking on it.
+class TRead_File {
+public:
+  explicit TRead_File(const std::string& Name);
+  ~TRead_File();
+  TRead_File(const TRead_File&) = delete;
+  TRead_File& operator=(const TRead_File&) = delete;
+
+  std::int64_t Size() const;
+  // Reads exactly Count bytes; fewer is "Read beyond end of file".
+  void Read(void* Buffer, std::int64_t Count);
+  void Close();
+
+private:
+  int Fd;
+};

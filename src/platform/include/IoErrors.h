@@ -1,0 +1,33 @@
+#pragma once
+// The file layer's errors: one code for each kind of failure, one text for
+// each code, and the exception that carries both to the general error handler.
+
+#include <stdexcept>
+#include <string>
+
+// The codes with a text of their own. Any other system error number N is
+// reported as 1000 + N, so it never passes for one of these.
+enum TIo_Code : int {
+  File_Not_Found = 2,
+  Invalid_Filename = 3,
+  Too_Many_Open_Files = 4,
+  Access_Denied = 5,
+  Read_Beyond_End = 100,
+  Disk_Full = 101,
+};
+constexpr int Unnamed_Errno_Base = 1000;
+
+// A failed open, size, read, write or close, carrying the file layer's code.
+class EInOutError : public std::runtime_error {
+public:
+  EInOutError(int Code, const std::string& Text) : std::runtime_error(Text), ErrorCode(Code) {}
+  int ErrorCode;
+};
+
+// The code for a system error number.
+int Io_Code_From_Errno(int Errno);
+// "File not found" for 2 and so on; "I/O error " and the code for the others.
+std::string Io_Error_Text(int Code);
+[[noreturn]] void Raise_Io_Error(int Code);
+// Raises the I/O error of the current errno.
+[[noreturn]] void Raise_Errno();
