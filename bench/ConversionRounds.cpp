@@ -30,7 +30,7 @@ std::optional<double> TConversion_Rounds::Run_Seconds(int Workers) {
   std::remove(Pyramid.c_str());
   Set_Worker_Count(Workers);
   const double seconds = Seconds_Of([&] { Commands.Generate_Pyramid(Layer); });
-  const bool done = Commands.View_Visible;
+  const bool done = Commands.Holds_Pyramid();
   Commands.Free_Pyramid();
   Set_Worker_Count(0);
   if (!done) return std::nullopt;

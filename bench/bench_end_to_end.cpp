@@ -87,7 +87,7 @@ void Loading(benchmark::State& state, std::int32_t L) {
     const double floor_one = Loading_Floor_Seconds(pyramid, 1);
     const double floor_all = Loading_Floor_Seconds(pyramid, 0);
     const double run = Seconds_Of([&] { commands.Load_Pyramid(pyramid); });
-    if (!commands.View_Visible) return std::nullopt;
+    if (!commands.Holds_Pyramid()) return std::nullopt;
     commands.Free_Pyramid();
     return TRound_Times{floor_one, floor_all, run};
   });

@@ -81,13 +81,13 @@ public:
         Generate_Pyramid(FileName);
       else
         Load_Pyramid(FileName);
-      if (!View_Visible) failure = Reported_Message();
+      if (!Holds_Pyramid()) failure = Reported_Message();
     } catch (const std::exception& error) {
       failure = error.what();
     }
     for (const std::string& line : Log) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (View_Visible) return true;
+    if (Holds_Pyramid()) return true;
     std::fprintf(stderr, "orvane-cli: %s: %s\n", FileName.c_str(), failure.c_str());
     return false;
   }

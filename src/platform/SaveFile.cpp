@@ -52,7 +52,7 @@ bool Same_File(const struct stat& A, const struct stat& B) {
 
 // The path of an open file as the kernel knows it, or "" when it cannot tell
 // (no /proc, or a path longer than PATH_MAX).
-std::string Kernel_Path(int Fd) {
+std::string Path_Of_Open_File(int Fd) {
   char buffer[PATH_MAX];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(Fd)).c_str(), buffer, PATH_MAX);
   return n > 0 && n < PATH_MAX ? std::string(buffer, std::size_t(n)) : std::string();
@@ -217,7 +217,7 @@ void TSave_File::Open(const std::string& Name) {
 bool TSave_File::Replace_By_Rename(int Target, const struct stat& Old, const std::string& Path) {
   // The folder and name of the file that was opened: those of Path unless it
   // is a link, else those the kernel reports. Either must still be that file.
-  for (const std::string& candidate : {Path, Kernel_Path(Target)}) {
+  for (const std::string& candidate : {Path, Path_Of_Open_File(Target)}) {
     if (candidate.empty()) continue;
     const int folder = Open_Folder(candidate);
     if (folder < 0) continue;

@@ -19,6 +19,10 @@ public:
   std::string Status;
   bool View_Visible = false;
 
+  // The View button is shown exactly while a whole pyramid is held, so a
+  // command that ends with it shown has succeeded.
+  bool Holds_Pyramid() const { return View_Visible; }
+
 protected:
   void Add_Log_Line(const std::string& Text) override { Log.push_back(Text); }
   void Clear_Log() override { Log.clear(); }
