@@ -11,17 +11,15 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "PseudoRandom.h"
 #include "TempFolder.h"
 
 namespace {
 
-// xorshift64*: cheap, and no pattern that a pass could profit from.
 void Fill_Pseudo_Random(std::vector<char>& bytes, std::uint64_t seed) {
+  TPseudo_Random random(seed);
   for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-    seed ^= seed >> 12;
-    seed ^= seed << 25;
-    seed ^= seed >> 27;
-    const std::uint64_t word = seed * 0x2545F4914F6CDD1Dull;
+    const std::uint64_t word = random.Next();
     for (int b = 0; b < 8; ++b) bytes[i + b] = static_cast<char>(word >> (8 * b));
   }
 }

@@ -21,6 +21,7 @@
 #include "FileLayer.h"
 #include "Heap.h"
 #include "LayerExport.h"
+#include "PseudoRandom.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
 #include "SaveFile.h"
@@ -94,11 +95,8 @@ constexpr std::int32_t Picture_Side = 4096;
 
 std::vector<TCell> Gray_Picture(int kind) {
   std::vector<TCell> cells(std::size_t(Picture_Side) * Picture_Side);
-  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
-  const auto random = [&] {
-    seed ^= seed >> 12, seed ^= seed << 25, seed ^= seed >> 27;
-    return static_cast<std::uint32_t>((seed * 0x2545F4914F6CDD1Dull) >> 32);
-  };
+  TPseudo_Random noise(0x9E3779B97F4A7C15ull);
+  const auto random = [&] { return static_cast<std::uint32_t>(noise.Next() >> 32); };
   for (std::int32_t y = 0; y < Picture_Side; ++y)
     for (std::int32_t x = 0; x < Picture_Side; ++x) {
       double value = 0;

@@ -25,7 +25,7 @@ enum class TPicture_Format { Pgm, Png };
 std::optional<TPicture_Format> Format_From_Name(const std::string& Name);
 
 // The settings of the PNG encoder. The chosen ones were measured on gray
-// pictures of several kinds (bench/bench_export.cpp, README "Speed").
+// pictures of several kinds (bench/bench_export.cpp, docs/performance.md).
 struct TPng_Settings {
   int Filters;   // PNG_FILTER_* flags; more than one lets libpng choose per row
   int Level;     // zlib's compression level, 0 to 9

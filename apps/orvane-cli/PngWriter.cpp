@@ -8,12 +8,11 @@
 
 #include "PictureWriter.h"
 
-// Settled by measurement on ".4K" gray pictures of three kinds (README
-// "Speed"): each row filtered against the one above, and zlib's run-length
-// matching. Against libpng's own choice (every filter tried on every row, zlib
-// level 6) it took a seventh of the time on smooth shading and a quarter on a
-// drawing, with files a little smaller; no setting compresses noise, and
-// these lose least time on it.
+// Settled by measurement on gray pictures of three kinds (docs/performance.md,
+// "PNG settings"): each row filtered against the one above, and zlib's
+// run-length matching. Trying every filter on every row, as libpng does by
+// default, costs more than it saves on gray pictures; no setting compresses
+// noise, and these lose least time on it.
 const TPng_Settings Chosen_Png_Settings{PNG_FILTER_UP, 1, Z_RLE};
 
 namespace {

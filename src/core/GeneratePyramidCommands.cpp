@@ -8,6 +8,7 @@
 #include "FileLayer.h"
 #include "FileNames.h"
 #include "Heap.h"
+#include "LogValue.h"
 #include "PyramidBuild.h"
 #include "SaveFile.h"
 
@@ -69,14 +70,14 @@ void TPyramid_Commands::Generate_Pyramid(const std::string& FileName) {
   Layer_Cells = finest.Cells;
   Pyramid_Cells = finest.Pyramid_Cells;
 
-  Add_Log_Line("Input  Filename ---------- " + FileName);
-  Add_Log_Line("Output Filename ---------- " + Pyramid_FileName);
-  Add_Log_Line("Layer Number ------------- " + Str(Layer_Number));
-  Add_Log_Line("Cells on Side ------------ " + Str(Layer_Side));
-  Add_Log_Line("Cells in Layer ----------- " + Str(Layer_Cells));
-  Add_Log_Line("Cells In Pyramid --------- " + Str(Pyramid_Cells));
-  Add_Log_Line("Layer_Start -------------- " + Str(finest.Start));
-  Add_Log_Line("Layer_End ---------------- " + Str(finest.End));
+  Add_Log_Line(Log_Value("Input  Filename", FileName));
+  Add_Log_Line(Log_Value("Output Filename", Pyramid_FileName));
+  Add_Log_Line(Log_Value("Layer Number", Layer_Number));
+  Add_Log_Line(Log_Value("Cells on Side", Layer_Side));
+  Add_Log_Line(Log_Value("Cells in Layer", Layer_Cells));
+  Add_Log_Line(Log_Value("Cells In Pyramid", Pyramid_Cells));
+  Add_Log_Line(Log_Value("Layer_Start", finest.Start));
+  Add_Log_Line(Log_Value("Layer_End", finest.End));
 
   try {
     Layer_Data = Get_Zeroed_Mem(Layer_Cells);
@@ -175,13 +176,13 @@ void TPyramid_Commands::Load_Pyramid(const std::string& FileName) {
   Layer_Side = finest.Side;
   Layer_Cells = finest.Cells;
 
-  Add_Log_Line("Input  Filename ---------- " + FileName);
-  Add_Log_Line("Cells In Pyramid --------- " + n);
-  Add_Log_Line("Max Layer Number --------- " + Str(Layer_Number));
-  Add_Log_Line("Cells on Max Layer Side -- " + Str(Layer_Side));
-  Add_Log_Line("Cells in Max Layer ------- " + Str(Layer_Cells));
-  Add_Log_Line("Max Layer_Start ---------- " + Str(Pyramid_Cells - Layer_Cells));
-  Add_Log_Line("Max Layer_End ------------ " + Str(Pyramid_Cells - 1));
+  Add_Log_Line(Log_Value("Input  Filename", FileName));
+  Add_Log_Line(Log_Value("Cells In Pyramid", n));
+  Add_Log_Line(Log_Value("Max Layer Number", Layer_Number));
+  Add_Log_Line(Log_Value("Cells on Max Layer Side", Layer_Side));
+  Add_Log_Line(Log_Value("Cells in Max Layer", Layer_Cells));
+  Add_Log_Line(Log_Value("Max Layer_Start", Pyramid_Cells - Layer_Cells));
+  Add_Log_Line(Log_Value("Max Layer_End", Pyramid_Cells - 1));
   Add_Log_Line("Loading Complete");
   Set_View_Visible(true);
   Set_Status_Text(Pyramid_FileName);

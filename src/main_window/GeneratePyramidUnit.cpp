@@ -14,6 +14,7 @@
 #include "GeneralErrorHandler.h"
 #include "Glyphs.h"
 #include "LogMemo.h"
+#include "Named.h"
 #include "OpenDialogs.h"
 #include "ScreenCentre.h"
 #include "ViewPyramidUnit.h"
@@ -43,17 +44,14 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(Create_Panel());
-  Memo_Status = new TLog_Memo(client);
-  Memo_Status->setObjectName("Memo_Status");
+  Memo_Status = Named(new TLog_Memo(client), "Memo_Status");
   Memo_Status->setMinimumHeight(0);
   column->addWidget(Memo_Status, 1);
   setCentralWidget(client);
   Create_Status_Bar();
 
-  OpenDialogLayer1 = New_Layer_Dialog(this);
-  OpenDialogLayer1->setObjectName("OpenDialogLayer1");
-  OpenDialogPyramid1 = New_Pyramid_Dialog(this);
-  OpenDialogPyramid1->setObjectName("OpenDialogPyramid1");
+  OpenDialogLayer1 = Named(New_Layer_Dialog(this), "OpenDialogLayer1");
+  OpenDialogPyramid1 = Named(New_Pyramid_Dialog(this), "OpenDialogPyramid1");
   Execute_Dialog = [](QFileDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
 
   resize(Client_Width,
@@ -62,29 +60,24 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
 }
 
 void TForm_Main::Create_Menu() {
-  MainMenu1 = menuBar();
-  MainMenu1->setObjectName("MainMenu1");
-  File1 = MainMenu1->addMenu("&File");
-  File1->setObjectName("File1");
-  OpenLayer1 = File1->addAction("&Open Layer...", this, &TForm_Main::OpenLayer1Click);
-  OpenLayer1->setObjectName("OpenLayer1");
-  OpenPyramid1 = File1->addAction("Open Pyramid...", this, &TForm_Main::OpenPyramid1Click);
-  OpenPyramid1->setObjectName("OpenPyramid1");
-  Close1 = File1->addAction("&Close", this, &TForm_Main::Close1Click);
-  Close1->setObjectName("Close1");
-  Exit1 = File1->addAction("E&xit", this, &TForm_Main::Exit1Click);
-  Exit1->setObjectName("Exit1");
+  MainMenu1 = Named(menuBar(), "MainMenu1");
+  File1 = Named(MainMenu1->addMenu("&File"), "File1");
+  OpenLayer1 =
+      Named(File1->addAction("&Open Layer...", this, &TForm_Main::OpenLayer1Click), "OpenLayer1");
+  OpenPyramid1 = Named(File1->addAction("Open Pyramid...", this, &TForm_Main::OpenPyramid1Click),
+                       "OpenPyramid1");
+  Close1 = Named(File1->addAction("&Close", this, &TForm_Main::Close1Click), "Close1");
+  Exit1 = Named(File1->addAction("E&xit", this, &TForm_Main::Exit1Click), "Exit1");
 }
 
 QWidget* TForm_Main::Create_Panel() {
-  auto* panel = new QFrame(this);
-  panel->setObjectName("Panel1");
+  auto* panel = Named(new QFrame(this), "Panel1");
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setFixedHeight(Panel_Height);
   Panel1 = panel;
 
-  BitBtn_View = new QPushButton(Two_State_Glyph(":/main_window/view.xpm"), "View", Panel1);
-  BitBtn_View->setObjectName("BitBtn_View");
+  BitBtn_View = Named(new QPushButton(Two_State_Glyph(":/main_window/view.xpm"), "View", Panel1),
+                      "BitBtn_View");
   BitBtn_View->setFont(Bold(Form_Font()));
   BitBtn_View->setIconSize(QSize(16, 16));
   BitBtn_View->setGeometry(8, 8, 75, 25);
@@ -93,13 +86,11 @@ QWidget* TForm_Main::Create_Panel() {
 }
 
 void TForm_Main::Create_Status_Bar() {
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
   StatusBar1->setFont(Bold(Form_Font()));
   StatusBar1->setFixedHeight(Status_Bar_Height);
   // One panel, which as the last one reaches to the bar's right end.
-  StatusBar1_Panel = new QLabel(StatusBar1);
-  StatusBar1_Panel->setObjectName("StatusBar1_Panel");
+  StatusBar1_Panel = Named(new QLabel(StatusBar1), "StatusBar1_Panel");
   StatusBar1_Panel->setTextFormat(Qt::PlainText);
   StatusBar1_Panel->setAlignment(Qt::AlignCenter);
   // A label would widen the window to its text: a long name is cut at the

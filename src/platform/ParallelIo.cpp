@@ -22,8 +22,8 @@ namespace {
 constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
 
 // A mapping costs about twice the work of a plain write, as the file's cache
-// is zeroed before the copy: measured here, it pays once four workers share
-// it, and two on two busy cores are slower than one plain write.
+// is zeroed before the copy: it pays only once four workers share it
+// (docs/performance.md).
 constexpr int Min_Mapping_Workers = 4;
 
 // A plain write fills the file's cache without zeroing it first, so one
@@ -31,9 +31,8 @@ constexpr int Min_Mapping_Workers = 4;
 // one writer of a file in at a time. So the calling thread first writes two
 // shares of (mapping workers + 2) plainly, in one run; then it and the
 // mapping workers take the rest a window at a time, whoever is free, as
-// memory the host has taken back slows some of them more than others.
-// Measured here, the ".16K" write took a median of 54 ms this way, 67 ms with
-// fixed shares and 84 ms with eight mapping workers.
+// memory the host has taken back slows some of them more than others
+// (figures in docs/performance.md).
 constexpr int Plain_Writer_Shares = 2;
 
 // The code of the first failing slice, or 0.
@@ -59,7 +58,8 @@ bool Copy_Through_Mapping(int Fd, const char* Buffer, std::int64_t Offset, std::
   void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, start);
   if (map == MAP_FAILED) return false;
   // Huge pages of the file's cache: a fault and a cache entry per 2 MiB
-  // rather than per 4 KiB, which here makes the copy several times faster.
+  // rather than per 4 KiB, which makes the copy much faster
+  // (docs/performance.md).
   madvise(map, length, MADV_HUGEPAGE);
   std::memcpy(static_cast<char*>(map) + (Offset - start), Buffer, static_cast<std::size_t>(Count));
   munmap(map, length);

@@ -11,7 +11,8 @@
 namespace {
 
 // The count that measured fastest for a ".16K" conversion on a 16-core
-// machine: more threads wait on each other's page faults and cache entries.
+// machine (docs/performance.md): more threads wait on each other's page
+// faults and cache entries.
 constexpr int Measured_Best = 8;
 
 // Less than this per worker is done faster by fewer of them.

@@ -4,11 +4,12 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include "Glyphs.h"
 #include "MessageBox.h"
+#include "Named.h"
 #include "RangeCheck.h"
+#include "ScreenCentre.h"
 #include "ViewPyramidAnalysis.h"
 #include "WindowFonts.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int Panel_Height = 129;
 constexpr int Picture_Side = 256;
-
-template <typename Control>
-Control* Named(Control* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
 
 QPushButton* Glyph_Button(const QString& caption, const QString& glyph, QRect where,
                           QWidget* parent) {
@@ -189,7 +184,7 @@ void TForm_View_Pyramid::FormCreate() {
 void TForm_View_Pyramid::FormShow() {
   setFixedSize(Extra_Width + Picture_Side, Extra_Height + Picture_Side);
   Place_Panel_And_Image();
-  if (const QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
+  Centre_On_Screen(*this);
   SpinEdit_Layer->Set_Maximum(Layer_Number);
   Update_View();
 }

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DamagedCell.h"
 #include "DefinePyramidUnit.h"
+#include "ExpectedLogs.h"
+#include "PyramidReference.h"
 #include "SmallDisk.h"
 #include "TempFolder.h"
 
@@ -74,30 +77,11 @@ std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std
   return text;
 }
 
-// The log of a successful conversion of a 2 x 2 layer file.
-std::vector<std::string> Converted_002(const std::string& Input, const std::string& Output) {
-  return {"Input  Filename ---------- " + Input,
-          "Output Filename ---------- " + Output,
-          "Layer Number ------------- 1",
-          "Cells on Side ------------ 2",
-          "Cells in Layer ----------- 4",
-          "Cells In Pyramid --------- 5",
-          "Layer_Start -------------- 1",
-          "Layer_End ---------------- 4",
-          "Layer Memory Allocated (4 bytes).",
-          "Pyramid Memory Allocated (5 bytes).",
-          "File Loaded (" + Input + ")",
-          "Inserting Layer into Pyramid via ZOrder",
-          "Computing Intermediate Layers of Pyramid",
-          "File Saved (" + Output + ")",
-          "Conversion Complete"};
-}
-
 TEST_F(Cli, ConvertPrintsTheLogAndWritesThePyramid) {
   const std::string input = Write_File("FACE.002", "\x0a\x14\x1e\x28");
   const Cli_Result result = Run({"convert", input});
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Out, Lines(Converted_002(input, Path("FACE.PYR"))));
+  EXPECT_EQ(result.Out, Lines(Conversion_Log(input, Path("FACE.PYR"), 1)));
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(Read_Text(Path("FACE.PYR")), "\x19\x0a\x14\x1e\x28");
 }
@@ -106,12 +90,7 @@ TEST_F(Cli, LoadPrintsTheLogOfTheLoading) {
   const std::string input = Write_File("small.pyr", "\x19\x0a\x14\x1e\x28");
   const Cli_Result result = Run({"load", input});
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Out,
-            Lines({"Pyramid Memory Allocated (5 bytes).", "File Loaded (" + input + ")",
-                   "Input  Filename ---------- " + input, "Cells In Pyramid --------- 5",
-                   "Max Layer Number --------- 1", "Cells on Max Layer Side -- 2",
-                   "Cells in Max Layer ------- 4", "Max Layer_Start ---------- 1",
-                   "Max Layer_End ------------ 4", "Loading Complete"}));
+  EXPECT_EQ(result.Out, Lines(Loading_Log(input, 1)));
   EXPECT_EQ(result.Err, "");
 }
 
@@ -130,7 +109,7 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
       {"load", bad_size, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}),
        "Invalid Pyramid File Size (2 bytes)"},
       {"load", missing, "", "File not found"},
-      {"convert", missing, Lines(Converted_002(missing, Path("missing.PYR")), 10),
+      {"convert", missing, Lines(Conversion_Log(missing, Path("missing.PYR"), 1), 10),
        "File not found"},
   };
   for (const auto& c : cases) {
@@ -162,9 +141,9 @@ TEST_F(Cli, GoesOnAfterAFailedFile) {
   const std::string last = Write_File("last.002", "\x28\x1e\x14\x0a");
   const Cli_Result result = Run({"convert", first, bad, last});
   EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Out, Lines(Converted_002(first, Path("first.PYR"))) +
+  EXPECT_EQ(result.Out, Lines(Conversion_Log(first, Path("first.PYR"), 1)) +
                             Lines({"ERROR", "Invalid File Extension: .1k"}) +
-                            Lines(Converted_002(last, Path("last.PYR"))));
+                            Lines(Conversion_Log(last, Path("last.PYR"), 1)));
   EXPECT_EQ(result.Err, "orvane-cli: " + bad + ": Invalid File Extension: .1k\n");
   EXPECT_EQ(Read_Text(Path("first.PYR")), "\x19\x0a\x14\x1e\x28");
   EXPECT_EQ(Read_Text(Path("last.PYR")), "\x19\x28\x1e\x14\x0a");
@@ -222,21 +201,6 @@ TEST_F(Cli, AFailedWriteOrCloseOfStandardOutputIsAFailure) {
 
 // --- export and verify ---
 
-// The log of a successful loading of a pyramid of finest layer L.
-std::vector<std::string> Loaded(const std::string& File, std::int32_t L) {
-  const TLayer_Geometry g = Layer_Geometry(L);
-  return {"Pyramid Memory Allocated (" + std::to_string(g.Pyramid_Cells) + " bytes).",
-          "File Loaded (" + File + ")",
-          "Input  Filename ---------- " + File,
-          "Cells In Pyramid --------- " + std::to_string(g.Pyramid_Cells),
-          "Max Layer Number --------- " + std::to_string(L),
-          "Cells on Max Layer Side -- " + std::to_string(g.Side),
-          "Cells in Max Layer ------- " + std::to_string(g.Cells),
-          "Max Layer_Start ---------- " + std::to_string(g.Start),
-          "Max Layer_End ------------ " + std::to_string(g.End),
-          "Loading Complete"};
-}
-
 // A PNG read back through libpng as 8-bit gray cells, with its side.
 struct Picture {
   std::uint32_t Width = 0, Height = 0;
@@ -261,12 +225,11 @@ Picture Decode_Png(const std::string& File) {
 
 // Layer k of a pyramid file's bytes, in raster order.
 std::string Raster_Layer(const std::string& Pyramid, std::int32_t k) {
-  const TLayer_Geometry g = Layer_Geometry(k);
-  std::string cells(g.Cells, '\0');
-  for (std::int32_t y = 0; y < g.Side; ++y)
-    for (std::int32_t x = 0; x < g.Side; ++x)
-      cells[std::size_t(y) * g.Side + x] =
-          Pyramid[g.Start + ZOrder_Index(std::uint16_t(x), std::uint16_t(y))];
+  const std::uint32_t side = std::uint32_t{1} << k;
+  std::string cells(std::size_t(side) * side, '\0');
+  for (std::uint32_t y = 0; y < side; ++y)
+    for (std::uint32_t x = 0; x < side; ++x)
+      cells[std::size_t(y) * side + x] = Pyramid[Reference_Index(k, x, y)];
   return cells;
 }
 
@@ -304,7 +267,7 @@ TEST_F(Cli_Export, TheFinestLayerComesOutAsTheLayerFileWasAndACoarseOneInRasterO
     for (const std::string& output : {pgm, png}) {
       const Cli_Result result = Run({"export", Pyramid, c.layer, output});
       EXPECT_EQ(result.Status, 0);
-      EXPECT_EQ(result.Out, Lines(Loaded(Pyramid, 7)) + "File Saved (" + output + ")\n");
+      EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 7)) + "File Saved (" + output + ")\n");
       EXPECT_EQ(result.Err, "");
     }
     const std::string header =
@@ -352,7 +315,7 @@ TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
       {{"export", Pyramid, "7", "a.jpg"}, "", "OUTPUT must end in .png or .pgm: 'a.jpg'"},
       {{"export", Pyramid, "7", "a.PNG"}, "", "OUTPUT must end in .png or .pgm: 'a.PNG'"},
       {{"export", Pyramid, "8", Path("a.png")},
-       Lines(Loaded(Pyramid, 7)),
+       Lines(Loading_Log(Pyramid, 7)),
        Pyramid + " has layers 0 to 7, not layer 8"},
   };
   for (const auto& c : cases) {
@@ -378,7 +341,7 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
     Write_File(name, old_picture);
     const Cli_Result result = Run({"export", Pyramid, "7", Path(name)});
     EXPECT_EQ(result.Status, 1);
-    EXPECT_EQ(result.Out, Lines(Loaded(Pyramid, 7)));
+    EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 7)));
     EXPECT_EQ(result.Err, "orvane-cli: " + Path(name) + ": Disk full\n");
     EXPECT_EQ(Read_Text(Path(name)), old_picture);
     std::filesystem::remove(Path(name));
@@ -397,38 +360,32 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
 }
 
 TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {
-  const std::string whole = Read_Text(Pyramid);
-  // Flipping every bit of a cell moves it far enough to change its parent's mean.
-  const auto flipped = [&](std::int32_t k, std::uint16_t x, std::uint16_t y) {
-    std::string bytes = whole;
-    char& cell = bytes[Layer_Geometry(k).Start + ZOrder_Index(x, y)];
-    const auto value = static_cast<unsigned char>(cell);
-    cell = static_cast<char>(value < 100 || value > 155 ? ~value : value + 100);
+  // A damaged coarse cell is named itself; one of the finest layer, which
+  // has no children, as its parent.
+  const auto damaged = [&](TCell_Place Place) {
+    std::string bytes = Read_Text(Pyramid);
+    Damage_Cell(reinterpret_cast<std::uint8_t*>(bytes.data()), Place);
     return bytes;
   };
-  const std::string coarse = Write_File("coarse.PYR", flipped(3, 5, 2));
-  const std::string finest = Write_File("finest.PYR", flipped(7, 127, 64));
-  const auto describe = [&](const std::string& bytes, std::int32_t k, std::uint16_t x,
-                            std::uint16_t y) {
-    const std::int64_t n = Layer_Geometry(k).Start + ZOrder_Index(x, y);
-    const auto at = [&](std::int64_t i) { return static_cast<unsigned char>(bytes[i]); };
-    return "Layer " + std::to_string(k) + ", x " + std::to_string(x) + ", y " + std::to_string(y) +
-           ": stored " + std::to_string(at(n)) + ", expected " +
-           std::to_string((at(4 * n + 1) + at(4 * n + 2) + at(4 * n + 3) + at(4 * n + 4) + 2) / 4);
+  const auto named = [&](const std::string& File, TCell_Place Place) {
+    const std::string bytes = Read_Text(File);
+    return Name_Cell(reinterpret_cast<const std::uint8_t*>(bytes.data()), Place).Text();
   };
-  const std::string coarse_bad = describe(Read_Text(coarse), 3, 5, 2);
-  const std::string finest_bad = describe(Read_Text(finest), 6, 63, 32);
+  const std::string coarse = Write_File("coarse.PYR", damaged({3, 5, 2}));
+  const std::string finest = Write_File("finest.PYR", damaged({7, 127, 64}));
+  const std::string coarse_bad = named(coarse, {3, 5, 2});
+  const std::string finest_bad = named(finest, {6, 63, 32});
 
   const Cli_Result good = Run({"verify", Pyramid});
   EXPECT_EQ(good.Status, 0);
-  EXPECT_EQ(good.Out, Lines(Loaded(Pyramid, 7)) + "OK\n");
+  EXPECT_EQ(good.Out, Lines(Loading_Log(Pyramid, 7)) + "OK\n");
   EXPECT_EQ(good.Err, "");
 
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result all = Run({"verify", coarse, Pyramid, finest, short_file});
   EXPECT_EQ(all.Status, 1);
-  EXPECT_EQ(all.Out, Lines(Loaded(coarse, 7)) + coarse_bad + "\n" + Lines(Loaded(Pyramid, 7)) +
-                         "OK\n" + Lines(Loaded(finest, 7)) + finest_bad + "\n" +
+  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse_bad + "\n" + Lines(Loading_Log(Pyramid, 7)) +
+                         "OK\n" + Lines(Loading_Log(finest, 7)) + finest_bad + "\n" +
                          Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
   EXPECT_EQ(all.Err, "orvane-cli: " + coarse + ": " + coarse_bad + "\n" + "orvane-cli: " + finest +
                          ": " + finest_bad + "\n" + "orvane-cli: " + short_file +

@@ -1,35 +1,21 @@
 // The conversion command: its log, its outcomes and the pyramid file it writes.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "Errors.h"
+#include "ExpectedLogs.h"
 #include "FileNames.h"
+#include "PyramidReference.h"
 #include "RecordingCommands.h"
 
 namespace {
 
 using Conversion = Commands_Test;
 using Lines = std::vector<std::string>;
-
-Lines Success_Log(const std::string& input, const std::string& output,
-                  const std::vector<std::int64_t>& values) {
-  const std::string labels[] = {"Layer Number ------------- ", "Cells on Side ------------ ",
-                                "Cells in Layer ----------- ", "Cells In Pyramid --------- ",
-                                "Layer_Start -------------- ", "Layer_End ---------------- "};
-  Lines log = {"Input  Filename ---------- " + input, "Output Filename ---------- " + output};
-  for (int i = 0; i < 6; ++i) log.push_back(labels[i] + std::to_string(values[i]));
-  log.push_back("Layer Memory Allocated (" + std::to_string(values[2]) + " bytes).");
-  log.push_back("Pyramid Memory Allocated (" + std::to_string(values[3]) + " bytes).");
-  log.push_back("File Loaded (" + input + ")");
-  log.push_back("Inserting Layer into Pyramid via ZOrder");
-  log.push_back("Computing Intermediate Layers of Pyramid");
-  log.push_back("File Saved (" + output + ")");
-  log.push_back("Conversion Complete");
-  return log;
-}
-
-Lines First(const Lines& log, std::size_t n) { return Lines(log.begin(), log.begin() + n); }
 
 TEST_F(Conversion, A256LayerLogsEveryStepAndHoldsThePyramid) {
   std::vector<TCell> layer(65536);
@@ -38,7 +24,7 @@ TEST_F(Conversion, A256LayerLogsEveryStepAndHoldsThePyramid) {
   const std::string output = Path("FACE.PYR");
   Commands.Generate_Pyramid(input);
 
-  EXPECT_EQ(Commands.Log, Success_Log(input, output, {8, 256, 65536, 87381, 21845, 87380}));
+  EXPECT_EQ(Commands.Log, Conversion_Log(input, output, 8));
   EXPECT_TRUE(Commands.View_Visible);
   EXPECT_EQ(Commands.Status, output);
   EXPECT_EQ(Layer_Number, 8);
@@ -51,36 +37,36 @@ TEST_F(Conversion, A256LayerLogsEveryStepAndHoldsThePyramid) {
   const std::vector<TCell> written = Read_File(output);
   ASSERT_EQ(written.size(), 87381u);
   EXPECT_TRUE(std::equal(written.begin(), written.end(), Pyramid_Data));
-  EXPECT_EQ(written[21845 + ZOrder_Index(3, 200)], layer[200 * 256 + 3]);
+  EXPECT_EQ(written[21845 + Reference_Morton(3, 200)], layer[200 * 256 + 3]);
 }
 
 TEST_F(Conversion, WorkedExamplesAndTheSingleCell) {
   const struct {
     const char* name;
     std::vector<TCell> layer, pyramid;
-    std::vector<std::int64_t> header;
+    std::int32_t layer_number;
   } cases[] = {
-      {"one.001", {77}, {77}, {0, 1, 1, 1, 0, 0}},
-      {"two.002", {10, 20, 30, 40}, {25, 10, 20, 30, 40}, {1, 2, 4, 5, 1, 4}},
+      {"one.001", {77}, {77}, 0},
+      {"two.002", {10, 20, 30, 40}, {25, 10, 20, 30, 40}, 1},
       {"ramp.004",
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
        {8, 3, 5, 11, 13, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15},
-       {2, 4, 16, 21, 5, 20}},
+       2},
       // A short file fills whole rows from the top, then part of a row.
       {"short.004",
        {9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
        {6, 9, 9, 5, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0},
-       {2, 4, 16, 21, 5, 20}},
+       2},
       // Longer than the layer: not read at all.
-      {"long.004", std::vector<TCell>(17, 200), std::vector<TCell>(21, 0), {2, 4, 16, 21, 5, 20}},
-      {"empty.004", {}, std::vector<TCell>(21, 0), {2, 4, 16, 21, 5, 20}},
+      {"long.004", std::vector<TCell>(17, 200), std::vector<TCell>(21, 0), 2},
+      {"empty.004", {}, std::vector<TCell>(21, 0), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string input = Write_File(c.name, c.layer);
     const std::string output = Change_File_Ext(input, ".PYR");
     Commands.Generate_Pyramid(input);
-    EXPECT_EQ(Commands.Log, Success_Log(input, output, c.header));
+    EXPECT_EQ(Commands.Log, Conversion_Log(input, output, c.layer_number));
     EXPECT_EQ(Read_File(output), c.pyramid);
   }
 }
@@ -132,7 +118,7 @@ TEST_F(Conversion, AMissingLayerFileStopsAfterTheAllocationsWithTheStateHeld) {
   EXPECT_EQ(e.ErrorCode, 2);
   EXPECT_STREQ(e.what(), "File not found");
   EXPECT_EQ(Commands.Log,
-            First(Success_Log(input, Path("missing.PYR"), {4, 16, 256, 341, 85, 340}), 10));
+            First_Lines(Conversion_Log(input, Path("missing.PYR"), 4), 10));
   EXPECT_EQ(Layer_Number, 4);
   EXPECT_EQ(Pyramid_FileName, Path("missing.PYR"));
   EXPECT_NE(Layer_Data, nullptr);
@@ -162,8 +148,7 @@ TEST_F(Conversion, AFailedReadIsLoggedAfterTheFileIsClosed) {
   const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
   EXPECT_EQ(e.ErrorCode, 100);
   EXPECT_STREQ(e.what(), "Read beyond end of file");
-  EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("short.PYR"),
-                                            {12, 4096, 16777216, 22369621, 5592405, 22369620}),
+  EXPECT_EQ(Commands.Log, First_Lines(Conversion_Log(input, Path("short.PYR"), 12),
                                 11));
   EXPECT_FALSE(Commands.View_Visible);
 }
@@ -173,7 +158,7 @@ TEST_F(Conversion, APyramidFileThatCannotBeCreatedStopsAfterTheAveraging) {
   const std::string input = Write_File("blocked.002", {10, 20, 30, 40});
   const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
   EXPECT_STREQ(e.what(), "File access denied");
-  EXPECT_EQ(Commands.Log, First(Success_Log(input, Path("blocked.PYR"), {1, 2, 4, 5, 1, 4}), 13));
+  EXPECT_EQ(Commands.Log, First_Lines(Conversion_Log(input, Path("blocked.PYR"), 1), 13));
   ASSERT_NE(Pyramid_Data, nullptr);
   EXPECT_EQ(Pyramid_Data[0], 25);
   EXPECT_TRUE(std::filesystem::is_directory(Path("blocked.PYR")));
@@ -190,6 +175,37 @@ TEST_F(Conversion, ReplacingAPyramidKeepsItsPermissionsAndFollowsALink) {
   struct stat st {};
   ASSERT_EQ(stat(Path("real.PYR").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The largest layer there is, converted and loaded back: the sizes near the
+// 32-bit limit in the log, its last cell and that cell's parent in place.
+TEST_F(Conversion, A32KLayerLogsEveryStepAndLoadsBack) {
+  const std::int64_t needed = std::int64_t{4} << 30;
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(Folder.c_str(), &fs), 0);
+  if (std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) < needed)
+    GTEST_SKIP() << "less than 4 GiB free in " << Folder;
+  const std::string input = Path("big.32K");
+  const std::string output = Path("big.PYR");
+  Make_Sparse_File(input, 1073741824);
+  {
+    std::fstream f(input, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1073741823);
+    f.put(char(255));
+  }
+  Commands.Generate_Pyramid(input);
+  EXPECT_EQ(Commands.Log, Conversion_Log(input, output, 15));
+  EXPECT_EQ(Pyramid_Data[1431655764], 255);
+  EXPECT_EQ(Pyramid_Data[357913940], 64);
+  EXPECT_EQ(Pyramid_Data[0], 0);
+  EXPECT_EQ(std::filesystem::file_size(output), 1431655765u);
+  std::filesystem::remove(input);
+
+  Commands.Load_Pyramid(output);
+  EXPECT_EQ(Commands.Log, Loading_Log(output, 15));
+  EXPECT_EQ(Layer_Number, 15);
+  EXPECT_EQ(Pyramid_Data[1431655764], 255);
+  EXPECT_EQ(Pyramid_Data[357913940], 64);
 }
 
 }  // namespace

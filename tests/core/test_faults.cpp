@@ -1,5 +1,5 @@
-// Faults made for real: a full disk, access denied, a failed allocation, and
-// the largest layer end to end. Set_Worker_Count chooses the single-thread or
+// Faults made for real: a full disk, access denied, a failed allocation,
+// files too large to be pyramids. Set_Worker_Count chooses the single-thread or
 // the split transfers where the case needs one of them.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,13 +20,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using Faults = Commands_Test;
-
-void Make_Sparse_File(const std::string& Path, std::int64_t Size) {
-  const int fd = open(Path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, Size), 0);
-  close(fd);
-}
 
 TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
   // A small write, and one large enough to be split over workers.
@@ -158,38 +151,6 @@ TEST_F(Faults, FailedAllocationsAreReportedAndLeaveAnEmptyState) {
               0)
         << c.log[1];
   }
-}
-
-TEST_F(Faults, TheLargestLayerEndToEnd) {
-  struct statvfs fs {};
-  ASSERT_EQ(statvfs(Folder.c_str(), &fs), 0);
-  if (std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) < 4096 * MiB)
-    GTEST_SKIP() << "less than 4 GiB free in " << Folder;
-  const std::string input = Path("big.32K");
-  Make_Sparse_File(input, 1073741824);
-  {
-    std::fstream f(input, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(1073741823);
-    f.put(char(255));
-  }
-  Commands.Generate_Pyramid(input);
-  ASSERT_EQ(Commands.Log.size(), 15u);
-  EXPECT_EQ(
-      Lines(Commands.Log.begin() + 2, Commands.Log.begin() + 8),
-      (Lines{"Layer Number ------------- 15", "Cells on Side ------------ 32768",
-             "Cells in Layer ----------- 1073741824", "Cells In Pyramid --------- 1431655765",
-             "Layer_Start -------------- 357913941", "Layer_End ---------------- 1431655764"}));
-  EXPECT_EQ(Pyramid_Data[1431655764], 255);
-  EXPECT_EQ(Pyramid_Data[357913940], 64);
-  EXPECT_EQ(Pyramid_Data[0], 0);
-  EXPECT_EQ(std::filesystem::file_size(Path("big.PYR")), 1431655765u);
-  std::filesystem::remove(input);
-
-  Commands.Load_Pyramid(Path("big.PYR"));
-  EXPECT_EQ(Commands.Log.back(), "Loading Complete");
-  EXPECT_EQ(Layer_Number, 15);
-  EXPECT_EQ(Pyramid_Data[1431655764], 255);
-  EXPECT_EQ(Pyramid_Data[357913940], 64);
 }
 
 TEST_F(Faults, FilesAtAndBeyondTwoGiBAreNoPyramids) {

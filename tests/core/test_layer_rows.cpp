@@ -6,6 +6,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "LayerRows.h"
+#include "PyramidReference.h"
 
 namespace {
 
@@ -16,13 +17,8 @@ TCell Expected(std::int32_t x, std::int32_t y) { return TCell(x * 7 + y * 131 + 
 std::vector<TCell> ZOrder_Layer(std::int32_t k) {
   const std::int32_t side = std::int32_t{1} << k;
   std::vector<TCell> cells(std::size_t(side) * side);
-  // The x and y bits of a Z-order number are apart: each part is worked out once.
-  std::vector<std::uint32_t> x_part(side);
-  for (std::int32_t x = 0; x < side; ++x) x_part[x] = ZOrder_Index(std::uint16_t(x), 0);
-  for (std::int32_t y = 0; y < side; ++y) {
-    const std::uint32_t y_part = ZOrder_Index(0, std::uint16_t(y));
-    for (std::int32_t x = 0; x < side; ++x) cells[x_part[x] | y_part] = Expected(x, y);
-  }
+  for (std::int32_t y = 0; y < side; ++y)
+    for (std::int32_t x = 0; x < side; ++x) cells[Reference_Morton(x, y)] = Expected(x, y);
   return cells;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Errors.h"
+#include "ExpectedLogs.h"
 #include "RecordingCommands.h"
 
 namespace {
@@ -15,12 +16,12 @@ TEST_F(Loading, WholePyramidsOfAnyExtensionAreAcceptedWithTheirStatistics) {
   const struct {
     const char* name;
     std::int32_t size;
-    std::vector<std::string> values;  // layer, side, cells, start, end
+    std::int32_t layer, side, cells;
   } cases[] = {
-      {"face.PYR", 87381, {"8", "256", "65536", "21845", "87380"}},
-      {"one.pyr", 1, {"0", "1", "1", "0", "0"}},
-      {"two.bin", 5, {"1", "2", "4", "1", "4"}},
-      {"noextension", 21, {"2", "4", "16", "5", "20"}},
+      {"face.PYR", 87381, 8, 256, 65536},
+      {"one.pyr", 1, 0, 1, 1},
+      {"two.bin", 5, 1, 2, 4},
+      {"noextension", 21, 2, 4, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -28,18 +29,10 @@ TEST_F(Loading, WholePyramidsOfAnyExtensionAreAcceptedWithTheirStatistics) {
     for (std::int32_t i = 0; i < c.size; ++i) bytes[i] = TCell(i * 13);
     const std::string file = Write_File(c.name, bytes);
     Commands.Load_Pyramid(file);
-    const std::string n = std::to_string(c.size);
-    EXPECT_EQ(Commands.Log,
-              (Lines{"Pyramid Memory Allocated (" + n + " bytes).", "File Loaded (" + file + ")",
-                     "Input  Filename ---------- " + file, "Cells In Pyramid --------- " + n,
-                     "Max Layer Number --------- " + c.values[0],
-                     "Cells on Max Layer Side -- " + c.values[1],
-                     "Cells in Max Layer ------- " + c.values[2],
-                     "Max Layer_Start ---------- " + c.values[3],
-                     "Max Layer_End ------------ " + c.values[4], "Loading Complete"}));
-    EXPECT_EQ(Layer_Number, std::stoi(c.values[0]));
-    EXPECT_EQ(Layer_Side, std::stoi(c.values[1]));
-    EXPECT_EQ(Layer_Cells, std::stoi(c.values[2]));
+    EXPECT_EQ(Commands.Log, Loading_Log(file, c.layer));
+    EXPECT_EQ(Layer_Number, c.layer);
+    EXPECT_EQ(Layer_Side, c.side);
+    EXPECT_EQ(Layer_Cells, c.cells);
     EXPECT_EQ(Pyramid_Cells, c.size);
     EXPECT_EQ(Layer_Data, nullptr);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), Pyramid_Data));

@@ -12,27 +12,23 @@
 
 #include "DefinePyramidUnit.h"
 #include "PyramidBuild.h"
+#include "PyramidReference.h"
 
 // The path by its name in the test names and messages.
 static void PrintTo(TKernel_Path Path, std::ostream* Out) { *Out << Kernel_Path_Name(Path); }
 
 namespace {
 
-// The definitions, cell by cell, as literally as they are stated. The bits of
-// x and of y interleave apart, so ZOrder_Index(x, y) is taken as
-// ZOrder_Index(x, 0) | ZOrder_Index(0, y), from one table each.
+// The definitions, cell by cell, as literally as they are stated, with the
+// tests' own Z-order reference rather than the code's.
 std::vector<TCell> Reference_Pyramid(const std::vector<TCell>& layer, std::int32_t L) {
-  const TLayer_Geometry g = Layer_Geometry(L);
-  std::vector<std::uint32_t> x_part(g.Side), y_part(g.Side);
-  for (std::uint32_t i = 0; i < std::uint32_t(g.Side); ++i) {
-    x_part[i] = ZOrder_Index(std::uint16_t(i), 0);
-    y_part[i] = ZOrder_Index(0, std::uint16_t(i));
-  }
-  std::vector<TCell> pyramid(g.Pyramid_Cells);
-  for (std::uint32_t y = 0; y < std::uint32_t(g.Side); ++y)
-    for (std::uint32_t x = 0; x < std::uint32_t(g.Side); ++x)
-      pyramid[g.Start + (x_part[x] | y_part[y])] = layer[y * g.Side + x];
-  for (std::int64_t n = std::int64_t{g.Start} - 1; n >= 0; --n) {
+  const std::uint32_t side = std::uint32_t{1} << L;
+  const std::int64_t start = Reference_Layer_Start(L);
+  std::vector<TCell> pyramid(std::size_t(start) + std::size_t(side) * side);
+  for (std::uint32_t y = 0; y < side; ++y)
+    for (std::uint32_t x = 0; x < side; ++x)
+      pyramid[start + Reference_Morton(x, y)] = layer[y * side + x];
+  for (std::int64_t n = start - 1; n >= 0; --n) {
     const unsigned sum =
         pyramid[4 * n + 1] + pyramid[4 * n + 2] + pyramid[4 * n + 3] + pyramid[4 * n + 4] + 2;
     pyramid[n] = TCell(sum / 4);

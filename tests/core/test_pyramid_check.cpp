@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "DamagedCell.h"
 #include "DefinePyramidUnit.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
@@ -62,35 +63,28 @@ TEST(Pyramid_Check, TheRootAgainstItsFourChildren) {
 TEST(Pyramid_Check, AFlippedByteIsFoundAtTheRightCell) {
   const std::int32_t L = 10;
   const struct {
-    std::int32_t layer;
-    std::uint16_t x, y;
-    std::int32_t reported_layer;
-    std::uint16_t reported_x, reported_y;
+    TCell_Place damaged, reported;
   } cases[] = {
-      {10, 1023, 1023, 9, 511, 511}, {10, 0, 0, 9, 0, 0}, {10, 301, 77, 9, 150, 38},
-      {7, 100, 27, 7, 100, 27},      {1, 1, 0, 1, 1, 0},  {0, 0, 0, 0, 0, 0},
-      {9, 511, 0, 9, 511, 0},
+      {{10, 1023, 1023}, {9, 511, 511}}, {{10, 0, 0}, {9, 0, 0}}, {{10, 301, 77}, {9, 150, 38}},
+      {{7, 100, 27}, {7, 100, 27}},      {{1, 1, 0}, {1, 1, 0}},  {{0, 0, 0}, {0, 0, 0}},
+      {{9, 511, 0}, {9, 511, 0}},
   };
+  const std::vector<TCell> whole = Converted_Pyramid(L, 99);
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "layer " << c.layer << " (" << c.x << ", " << c.y << ")");
-    std::vector<TCell> pyramid = Converted_Pyramid(L, 99);
-    const std::int64_t at = Layer_Geometry(c.layer).Start + ZOrder_Index(c.x, c.y);
-    // Flipping every bit moves the value by at least 4 unless it is near 128.
-    pyramid[at] = TCell(pyramid[at] < 100 || pyramid[at] > 155 ? ~pyramid[at] : pyramid[at] + 100);
-    const TCell flipped = pyramid[at];
+    SCOPED_TRACE(testing::Message() << "layer " << c.damaged.Layer << " (" << c.damaged.x << ", "
+                                    << c.damaged.y << ")");
+    std::vector<TCell> pyramid = whole;
+    Damage_Cell(pyramid.data(), c.damaged);
     const auto bad = Find_Bad_Cell(pyramid.data(), L);
     ASSERT_TRUE(bad.has_value());
-    EXPECT_EQ(bad->Layer, c.reported_layer);
-    EXPECT_EQ(bad->x, c.reported_x);
-    EXPECT_EQ(bad->y, c.reported_y);
-    const TLayer_Geometry reported = Layer_Geometry(c.reported_layer);
-    const std::int64_t n = reported.Start + ZOrder_Index(c.reported_x, c.reported_y);
-    EXPECT_EQ(bad->Stored, pyramid[n]);
-    EXPECT_EQ(bad->Expected, (pyramid[4 * n + 1] + pyramid[4 * n + 2] + pyramid[4 * n + 3] +
-                              pyramid[4 * n + 4] + 2) /
-                                 4);
-    if (c.reported_layer == c.layer) {
-      EXPECT_EQ(bad->Stored, flipped);
+    const TNamed_Cell expected = Name_Cell(pyramid.data(), c.reported);
+    EXPECT_EQ(bad->Layer, expected.Place.Layer);
+    EXPECT_EQ(bad->x, expected.Place.x);
+    EXPECT_EQ(bad->y, expected.Place.y);
+    EXPECT_EQ(bad->Stored, expected.Stored);
+    EXPECT_EQ(bad->Expected, expected.Expected);
+    if (c.reported.Layer == c.damaged.Layer) {
+      EXPECT_NE(bad->Stored, whole[Reference_Index(c.damaged.Layer, c.damaged.x, c.damaged.y)]);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "Errors.h"
+#include "ExpectedLogs.h"
 #include "GeneralErrorHandler.h"
 #include "SmallDisk.h"
 #include "test_main_window_support.h"
@@ -25,13 +26,7 @@ TEST_F(Main_Window, ConversionThroughTheMenuAndTheDialogTheUserAnswers) {
 
   const std::string layer = (Folder / "chart.256").string();
   const std::string pyramid = (Folder / "chart.PYR").string();
-  const QStringList log = Log_Lines(*Form);
-  ASSERT_EQ(log.size(), 15) << log.join('\n').toStdString();
-  EXPECT_EQ(log[0].toStdString(), "Input  Filename ---------- " + layer);
-  EXPECT_EQ(log[1].toStdString(), "Output Filename ---------- " + pyramid);
-  EXPECT_EQ(log[10].toStdString(), "File Loaded (" + layer + ")");
-  EXPECT_EQ(log[13].toStdString(), "File Saved (" + pyramid + ")");
-  EXPECT_EQ(log[14], "Conversion Complete");
+  EXPECT_EQ(Log_Lines(*Form), Q_Lines(Conversion_Log(layer, pyramid, 8)));
   EXPECT_EQ(Status_Text(*Form), pyramid);
   EXPECT_TRUE(View_Shown(*Form));
   EXPECT_EQ(std::filesystem::file_size(pyramid), 87381u);
@@ -42,19 +37,7 @@ TEST_F(Main_Window, LoadThroughTheMenu) {
   Write_File(Folder / "face.PYR", 87381);
   Load(Folder / "face.PYR");
   const std::string file = (Folder / "face.PYR").string();
-  const QStringList expected = {
-      "Pyramid Memory Allocated (87381 bytes).",
-      QString::fromStdString("File Loaded (" + file + ")"),
-      QString::fromStdString("Input  Filename ---------- " + file),
-      "Cells In Pyramid --------- 87381",
-      "Max Layer Number --------- 8",
-      "Cells on Max Layer Side -- 256",
-      "Cells in Max Layer ------- 65536",
-      "Max Layer_Start ---------- 21845",
-      "Max Layer_End ------------ 87380",
-      "Loading Complete",
-  };
-  EXPECT_EQ(Log_Lines(*Form), expected);
+  EXPECT_EQ(Log_Lines(*Form), Q_Lines(Loading_Log(file, 8)));
   EXPECT_EQ(Status_Text(*Form), file);
   EXPECT_TRUE(View_Shown(*Form));
 }
@@ -112,9 +95,8 @@ TEST_F(Main_Window, ALayerFileThatCannotBeOpenedIsShownByTheErrorHandler) {
   Form->OpenLayer1->trigger();
   ASSERT_TRUE(answer->Answered());
   Expect_Error_Box(box, "File not found.");
-  const QStringList log = Log_Lines(*Form);
-  ASSERT_EQ(log.size(), 10);
-  EXPECT_EQ(log[9], "Pyramid Memory Allocated (87381 bytes).");
+  EXPECT_EQ(Log_Lines(*Form),
+            Q_Lines(First_Lines(Conversion_Log(layer.string(), (Folder / "gone.PYR").string(), 8), 10)));
   EXPECT_FALSE(View_Shown(*Form));
   EXPECT_EQ(Status_Text(*Form), "");
   EXPECT_EQ(Layer_Number, 8);

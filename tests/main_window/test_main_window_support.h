@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ApplicationTitle.h"
 #include "GeneratePyramidUnit.h"
@@ -34,6 +35,13 @@ inline void Accept(QFileDialog& Dialog) { static_cast<QDialog&>(Dialog).accept()
 inline QStringList Log_Lines(const TForm_Main& Form) {
   const QString text = Form.Memo_Status->toPlainText();
   return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+// Expected log lines as the log control holds them.
+inline QStringList Q_Lines(const std::vector<std::string>& Lines) {
+  QStringList list;
+  for (const std::string& line : Lines) list << QString::fromStdString(line);
+  return list;
 }
 
 inline std::string Status_Text(const TForm_Main& Form) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -31,6 +32,12 @@ inline EInOutError Raised_Io_Error(const std::function<void()>& Command) {
   }
   ADD_FAILURE() << "no I/O error";
   return EInOutError(0, "none");
+}
+
+// A file of Size bytes that takes no room: zeros that read as a hole.
+inline void Make_Sparse_File(const std::string& Path, std::int64_t Size) {
+  std::ofstream(Path, std::ios::binary | std::ios::trunc);
+  std::filesystem::resize_file(Path, static_cast<std::uintmax_t>(Size));
 }
 
 // A fresh temporary folder per test, and a started state that is released after it.

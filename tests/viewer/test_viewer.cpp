@@ -82,7 +82,7 @@ TEST_F(Viewer_Painting, ForcedRefreshesComeWhereEachOrderPutsThem) {
           for (std::int32_t x = 0; x < side; ++x) {
             const bool due = order == Raster
                                  ? y <= r
-                                 : Test_Morton(x, y) <= static_cast<std::uint32_t>(r * side);
+                                 : Reference_Morton(x, y) <= static_cast<std::uint32_t>(r * side);
             ASSERT_EQ(Cell_Painted(recorder.Pictures[r], L, x, y), due)
                 << "refresh " << r << " cell " << x << ", " << y;
           }

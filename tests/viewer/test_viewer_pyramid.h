@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "PyramidReference.h"
 #include "ViewPyramidUnit.h"
 
 // Cell (x, y) of layer k. Never 0, and neighbours differ across and down, so
@@ -18,18 +19,6 @@
 // place shows in its colour.
 inline TCell Test_Level(std::int32_t k, std::int32_t x, std::int32_t y) {
   return static_cast<TCell>(1 + (7 * x + 13 * y + 31 * k) % 255);
-}
-
-// Z-order number by spreading the bits with masks.
-inline std::uint32_t Test_Morton(std::uint32_t x, std::uint32_t y) {
-  auto spread = [](std::uint32_t v) {
-    v = (v | v << 8) & 0x00FF00FFu;
-    v = (v | v << 4) & 0x0F0F0F0Fu;
-    v = (v | v << 2) & 0x33333333u;
-    v = (v | v << 1) & 0x55555555u;
-    return v;
-  };
-  return spread(x) | spread(y) << 1;
 }
 
 // The 256 x 256 picture that layer k of the test pyramid should give.
@@ -53,7 +42,7 @@ protected:
       const TLayer_Geometry g = Layer_Geometry(k);
       for (std::int32_t y = 0; y < g.Side; ++y)
         for (std::int32_t x = 0; x < g.Side; ++x)
-          Pattern[g.Start + Test_Morton(x, y)] = Test_Level(k, x, y);
+          Pattern[g.Start + Reference_Morton(x, y)] = Test_Level(k, x, y);
     }
     Viewer = std::make_unique<TForm_View_Pyramid>();
   }

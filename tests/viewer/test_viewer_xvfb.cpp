@@ -67,6 +67,19 @@ TEST_F(Viewer_On_Screen, ShownWindowHoldsA256SquarePicture) {
   EXPECT_EQ(Settled_Screen(), Expected_Picture(0));
 }
 
+// Every time it is shown, wherever it was moved to before.
+TEST_F(Viewer_On_Screen, CentredOnTheScreenEachTimeItIsShown) {
+  for (int shown = 0; shown < 2; ++shown) {
+    SCOPED_TRACE(shown);
+    Show_And_Expose();
+    const QPoint centre = Viewer->screen()->availableGeometry().center();
+    const QPoint at = Viewer->frameGeometry().center();
+    EXPECT_LE((at - centre).manhattanLength(), 2) << at.x() << "," << at.y();
+    Viewer->move(10, 10);
+    Viewer->hide();
+  }
+}
+
 TEST_F(Viewer_On_Screen, EachForcedRefreshPutsEveryFillOnTheScreen) {
   Show_And_Expose();
   for (const int order : {0, 1}) {

@@ -1,6 +1,30 @@
 #pragma once
 // The pyramid model: layer geometry, Z-order, the layer-file extensions, the
 // gray palette and the one pyramid the program holds.
+//
+// The layout, stated here once; every other file, page and help text refers
+// to this statement.
+//
+//   Layer k has 2^k cells on a side, 4^k cells in all; layers run 0 to 15.
+//   A cell is one byte, a gray level from 0 (black) to 255 (white).
+//
+//   Layer file: the 4^L cells of layer L, row by row from the top, each row
+//   from the left; no header. Its extension alone tells L (Layer_Extensions).
+//
+//   Pyramid file, and the pyramid buffer: layers 0 to L one after another,
+//   coarsest first, no header; its size (4^(L+1) - 1) / 3 alone tells L.
+//   - Layer k starts at index (4^k - 1) / 3 (Layer_Geometry(k).Start).
+//   - Within a layer, cell (x, y) lies at start + ZOrder_Index(x, y): bit i of
+//     x becomes bit 2i, bit i of y bit 2i + 1, so the four cells of every
+//     2 x 2 block are consecutive (top left, top right, bottom left, bottom
+//     right), and so are the blocks of every larger block.
+//   - The children of the cell at index n are 4n + 1 .. 4n + 4, the cells
+//     (2x, 2y), (2x + 1, 2y), (2x, 2y + 1), (2x + 1, 2y + 1) of layer k + 1;
+//     the parent of n > 0 is (n - 1) div 4.
+//   - The rounded mean: every cell above layer L holds
+//     (c1 + c2 + c3 + c4 + 2) div 4 of its children c1 .. c4.
+//
+//   Example: the ".002" layer 10, 20, 30, 40 gives the pyramid 25, 10, 20, 30, 40.
 
 #include <array>
 #include <cstdint>

@@ -7,9 +7,9 @@
 
 #include "DefinePyramidUnit.h"
 
-// The band height that extraction handles fastest, measured on a ".16K"
-// layer: bands of 16 to 256 rows that are a power of two tall and start at a
-// multiple of their height go square by square; 32 rows went fastest.
+// The band height that extraction handles fastest on a ".16K" layer
+// (docs/performance.md): bands of 16 to 256 rows that are a power of two tall
+// and start at a multiple of their height go square by square.
 constexpr std::int32_t Band_Rows = 32;
 
 // Copies rows First_Row .. First_Row + Row_Count - 1 of a layer of side 2^k,

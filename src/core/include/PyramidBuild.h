@@ -1,8 +1,7 @@
 #pragma once
 // The two passes that turn a layer into a pyramid, at memory speed. Their
-// results are byte for byte those of the per-cell definitions: every finest
-// cell (x, y) at Layer_Start + ZOrder_Index(x, y), every coarser cell n the
-// rounded mean (c1 + c2 + c3 + c4 + 2) div 4 of its children 4n + 1 .. 4n + 4.
+// results are byte for byte those of the layout and the rounded mean stated
+// in DefinePyramidUnit.h, cell by cell.
 
 #include <cstdint>
 #include <string_view>

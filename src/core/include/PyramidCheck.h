@@ -1,6 +1,6 @@
 #pragma once
 // The rule every pyramid file made by the conversion obeys: each coarser cell
-// is the rounded mean (c1 + c2 + c3 + c4 + 2) div 4 of its four children.
+// is the rounded mean of its four children, as DefinePyramidUnit.h states it.
 
 #include <cstdint>
 #include <optional>
