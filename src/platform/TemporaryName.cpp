@@ -8,11 +8,6 @@
 
 namespace {
 
-// The signals whose default action ends the program and that a handler can
-// catch (SIGKILL cannot be; a killed program leaves what it had named).
-constexpr int Ending_Signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
-
 constexpr std::size_t Name_Length = 14;  // ".orvane-" and six characters
 
 // What the handler needs, set only while the signals are held.
