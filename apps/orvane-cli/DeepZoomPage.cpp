@@ -27,11 +27,20 @@ std::string Html_Text(const std::string& Text) {
   std::string html;
   for (const char c : Text) {
     switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      default: html += c;
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      default:
+        html += c;
     }
   }
   return html;
@@ -54,7 +63,8 @@ std::string Deep_Zoom_Page(const std::string& Base, std::int32_t Side, const std
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>)" + Html_Text(Base) +
+<title>)" +
+         Html_Text(Base) +
          R"(</title>
 <style>
   html, body { margin: 0; height: 100%; background: #202020; }
@@ -80,12 +90,16 @@ std::string Deep_Zoom_Page(const std::string& Base, std::int32_t Side, const std
     tileSources: {
       Image: {
         xmlns: "http://schemas.microsoft.com/deepzoom/2008",
-        Url: ")" + Address_Of(Base + "_files") +
+        Url: ")" +
+         Address_Of(Base + "_files") +
          R"(/",
-        Format: ")" + Format + R"(",
+        Format: ")" +
+         Format + R"(",
         Overlap: "0",
-        TileSize: ")" + Tile_Size + R"(",
-        Size: { Width: ")" + side + R"(", Height: ")" + side + R"(" }
+        TileSize: ")" +
+         Tile_Size + R"(",
+        Size: { Width: ")" +
+         side + R"(", Height: ")" + side + R"(" }
       }
     }
   });

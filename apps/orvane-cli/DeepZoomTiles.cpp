@@ -76,8 +76,8 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
         const TTile tile = Tile_At(i);
         const std::int32_t k = std::min(tile.Layer, Tile_Layer);
         const std::int32_t side = std::int32_t{1} << k;
-        const TCell* run = Pyramid + Layer_Geometry(tile.Layer).Start +
-                           std::int64_t{tile.Number} * Tile_Cells;
+        const TCell* run =
+            Pyramid + Layer_Geometry(tile.Layer).Start + std::int64_t{tile.Number} * Tile_Cells;
         Extract_Layer_Rows(run, k, 0, side, rows.data());
         sink.Encoded.clear();
         const auto writer = Settings.Format == TTile_Format::Png
@@ -87,8 +87,8 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
         writer->Finish();
         std::uint16_t column = 0, row = 0;
         ZOrder_Cell(tile.Number, column, row);
-        Folder.Write_File(Files + "/" + std::to_string(tile.Layer) + "/" +
-                              std::to_string(column) + "_" + std::to_string(row) + extension,
+        Folder.Write_File(Files + "/" + std::to_string(tile.Layer) + "/" + std::to_string(column) +
+                              "_" + std::to_string(row) + extension,
                           sink.Encoded.data(), static_cast<std::int64_t>(sink.Encoded.size()));
         ++done;
         // The progress line belongs to the calling thread.

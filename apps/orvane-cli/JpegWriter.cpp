@@ -23,22 +23,27 @@ public:
     Errors.Manager.error_exit = &TJpeg_Writer::On_Error;
     Errors.Manager.output_message = [](j_common_ptr) {};
     Errors.Self = this;
-    Call([&] {
-      jpeg_create_compress(&Jpeg);
-      Created = true;
-      Destination.init_destination = &TJpeg_Writer::Start_Buffer;
-      Destination.empty_output_buffer = &TJpeg_Writer::Empty_Buffer;
-      Destination.term_destination = &TJpeg_Writer::Last_Buffer;
-      Jpeg.dest = &Destination;
-      Jpeg.client_data = this;
-      Jpeg.image_width = static_cast<JDIMENSION>(Side);
-      Jpeg.image_height = static_cast<JDIMENSION>(Side);
-      Jpeg.input_components = 1;
-      Jpeg.in_color_space = JCS_GRAYSCALE;
-      jpeg_set_defaults(&Jpeg);
-      jpeg_set_quality(&Jpeg, Quality, TRUE);
-      jpeg_start_compress(&Jpeg, TRUE);
-    });
+    try {
+      Call([&] {
+        jpeg_create_compress(&Jpeg);
+        Created = true;
+        Destination.init_destination = &TJpeg_Writer::Start_Buffer;
+        Destination.empty_output_buffer = &TJpeg_Writer::Empty_Buffer;
+        Destination.term_destination = &TJpeg_Writer::Last_Buffer;
+        Jpeg.dest = &Destination;
+        Jpeg.client_data = this;
+        Jpeg.image_width = static_cast<JDIMENSION>(Side);
+        Jpeg.image_height = static_cast<JDIMENSION>(Side);
+        Jpeg.input_components = 1;
+        Jpeg.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults(&Jpeg);
+        jpeg_set_quality(&Jpeg, Quality, TRUE);
+        jpeg_start_compress(&Jpeg, TRUE);
+      });
+    } catch (...) {
+      if (Created) jpeg_destroy_compress(&Jpeg);
+      throw;
+    }
     Row_Bytes = Side;
   }
   ~TJpeg_Writer() override {
@@ -72,7 +77,9 @@ private:
     step();
   }
 
-  static TJpeg_Writer* Of(j_compress_ptr jpeg) { return static_cast<TJpeg_Writer*>(jpeg->client_data); }
+  static TJpeg_Writer* Of(j_compress_ptr jpeg) {
+    return static_cast<TJpeg_Writer*>(jpeg->client_data);
+  }
 
   static void On_Error(j_common_ptr jpeg) {
     TJpeg_Writer* self = reinterpret_cast<TErrors*>(jpeg->err)->Self;

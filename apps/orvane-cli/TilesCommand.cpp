@@ -10,9 +10,9 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <variant>
 #include <vector>
-#include <system_error>
 
 #include "DeepZoomPage.h"
 #include "DeepZoomTiles.h"
@@ -88,8 +88,8 @@ fs::path Viewer_Files() {
   const fs::path at = program.parent_path();
   for (const fs::path& candidate : {at / Viewer_Folder, at / "../share/orvane" / Viewer_Folder})
     if (fs::is_regular_file(candidate / Viewer_Script, error)) return candidate.lexically_normal();
-  throw std::runtime_error("OpenSeadragon not found in " + (at / Viewer_Folder).string() +
-                           " or " + (at / "../share/orvane" / Viewer_Folder).lexically_normal().string());
+  throw std::runtime_error("OpenSeadragon not found in " + (at / Viewer_Folder).string() + " or " +
+                           (at / "../share/orvane" / Viewer_Folder).lexically_normal().string());
 }
 
 std::string Read_Whole(const fs::path& File) {
@@ -162,8 +162,7 @@ TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load) {
     return {TOutcome::Failed, {}};
   }
   const fs::path folder = fs::path(request.Output).parent_path();
-  for (const std::string& name : names)
-    std::printf("File Saved (%s)\n", (folder / name).c_str());
+  for (const std::string& name : names) std::printf("File Saved (%s)\n", (folder / name).c_str());
   std::fflush(stdout);
   return {TOutcome::Done, {}};
 }

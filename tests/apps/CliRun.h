@@ -74,7 +74,8 @@ protected:
   const std::string Folder = Temp.Path.string() + "/";
 };
 
-inline std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std::string::npos) {
+inline std::string Lines(const std::vector<std::string>& Lines,
+                         std::size_t Count = std::string::npos) {
   std::string text;
   for (std::size_t i = 0; i < Lines.size() && i < Count; ++i) text += Lines[i] + "\n";
   return text;

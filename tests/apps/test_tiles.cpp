@@ -6,8 +6,8 @@
 #include <jpeglib.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -63,8 +63,8 @@ Picture Decode_Jpeg(const std::string& File) {
 }
 
 // The square of Side cells at column X, row Y of a raster layer of side Width.
-std::string Square_Of(const std::string& Raster, std::int32_t Width, std::int32_t X,
-                      std::int32_t Y, std::int32_t Side) {
+std::string Square_Of(const std::string& Raster, std::int32_t Width, std::int32_t X, std::int32_t Y,
+                      std::int32_t Side) {
   std::string cells;
   for (std::int32_t y = Y; y < Y + Side; ++y)
     cells += Raster.substr(std::size_t(y) * Width + X, Side);
@@ -117,9 +117,9 @@ TEST_F(Cli_Tiles, SampledTilesHoldTheCellsOfTheLayersThatExportWrites) {
     SCOPED_TRACE(std::to_string(c.layer) + "/" + std::to_string(c.column) + "_" +
                  std::to_string(c.row));
     if (!layers.count(c.layer)) layers[c.layer] = Exported(c.layer);
-    const Picture tile = Decode_Png(Path("deep/noise_files/" + std::to_string(c.layer) + "/" +
-                                         std::to_string(c.column) + "_" + std::to_string(c.row) +
-                                         ".png"));
+    const Picture tile =
+        Decode_Png(Path("deep/noise_files/" + std::to_string(c.layer) + "/" +
+                        std::to_string(c.column) + "_" + std::to_string(c.row) + ".png"));
     EXPECT_EQ(tile.Width, std::uint32_t(c.side));
     EXPECT_EQ(tile.Height, std::uint32_t(c.side));
     EXPECT_TRUE(tile.Cells == Square_Of(layers[c.layer], Layer_Geometry(c.layer).Side,
@@ -153,9 +153,9 @@ TEST_F(Cli_Tiles, EveryLevelHasItsTilesAndTheDescriptorAndPageTellTheirShape) {
                   "\" Overlap=\"0\" TileSize=\"256\">\n"
                   "  <Size Width=\"1024\" Height=\"1024\"/>\n</Image>\n");
     const std::string page = Read_Text(Path("noise.html"));
-    for (const std::string& field : std::vector<std::string>{"Url: \"noise_files/\"", "Format: \"" + extension + "\"",
-                                    "Overlap: \"0\"", "TileSize: \"256\"",
-                                    "Size: { Width: \"1024\", Height: \"1024\" }"})
+    for (const std::string& field : std::vector<std::string>{
+             "Url: \"noise_files/\"", "Format: \"" + extension + "\"", "Overlap: \"0\"",
+             "TileSize: \"256\"", "Size: { Width: \"1024\", Height: \"1024\" }"})
       EXPECT_NE(page.find(field), std::string::npos) << field;
     EXPECT_TRUE(fs::is_regular_file(Path("openseadragon/openseadragon.min.js")));
     EXPECT_TRUE(fs::is_regular_file(Path("openseadragon/LICENSE.txt")));
