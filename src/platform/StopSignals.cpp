@@ -22,9 +22,7 @@ TStop_Signals::TStop_Signals() {
   for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
     // One that the program ignores or handles itself is left as it is: a
     // background job of a shell, say, ignores SIGINT.
-    struct sigaction current {};
-    sigaction(Ending_Signals[i], nullptr, &current);
-    Caught[i] = current.sa_handler == SIG_DFL && !(current.sa_flags & SA_SIGINFO);
+    Caught[i] = Left_To_Default(Ending_Signals[i]);
     if (!Caught[i]) continue;
     struct sigaction ask {};
     ask.sa_handler = Ask_To_Stop;

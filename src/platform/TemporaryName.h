@@ -13,6 +13,9 @@ inline constexpr std::array Ending_Signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTE
                                               SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM,
                                               SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
 
+// Whether Signal is left to its default action: neither ignored nor handled.
+bool Left_To_Default(int Signal);
+
 // A fresh name of fixed length, so that it fits in every folder that can hold
 // the target, however long the target's own name.
 std::string Fresh_Temporary_Name();

@@ -238,6 +238,22 @@ protected:
   std::map<std::string, std::string> Before;
 };
 
+// The new image replaces the old one whole: no tile of a level that the new
+// pyramid lacks is left, and nothing else beside it.
+TEST_F(Cli_Tiles_Failure, ASuccessReplacesTheWholeOldImage) {
+  fs::create_directory(Path("again"));
+  const std::string output = Path("again/noise.dzi");
+  ASSERT_EQ(Run({"tiles", Pyramid, output}).Status, 0);
+  ASSERT_TRUE(fs::exists(Path("again/noise_files/10/3_3.png")));
+  Write_Old(output);
+  std::set<std::string> levels;
+  for (std::int32_t k = 0; k <= 8; ++k) levels.insert(std::to_string(k));
+  EXPECT_EQ(Names_In(Path("again/noise_files")), levels);
+  EXPECT_EQ(Names_In(Path("again")),
+            (std::set<std::string>{"noise.dzi", "noise.html", "noise_files", "openseadragon"}));
+  EXPECT_NE(Read_Text(output).find("Width=\"256\""), std::string::npos);
+}
+
 TEST_F(Cli_Tiles_Failure, AFullDiskKeepsTheOldImage) {
   const std::string disk = Path("disk");
   fs::create_directory(disk);
