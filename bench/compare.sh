@@ -6,8 +6,9 @@
 # interleaved (each round runs every tool once, as a user who did something
 # else first), then back to back (each tool's runs in a row after its own
 # warm-up). Prints for each the median wall time of every tool, its ratio to
-# Orvane's, and its peak memory. Installs the peers from Debian when they are
-# missing.
+# Orvane's, and its peak memory. Then the same layer as Deep Zoom tiles (256
+# x 256 PNG without overlap): `orvane-cli convert` and `tiles` against `vips
+# dzsave`, interleaved. Installs the peers from Debian when they are missing.
 #
 #   bench/compare.sh [BUILD_DIR]      (default: build; RUNS=N sets the rounds)
 set -euo pipefail
@@ -105,3 +106,49 @@ bound=$(((side * side + (4 * side * side - 1) / 3) / 1024 + 65536))
 echo
 echo "orvane-cli peak memory, KiB per run: ${peaks[interleaved.orvane]}${peaks[back-to-back.orvane]% }"
 echo "bound Layer_Cells + Pyramid_Cells + 64 MiB = $bound KiB"
+
+# --- Deep Zoom tiles ---
+# vips reads the layer through a header of its own (.v), made once here, so
+# that it pays for no conversion; Orvane's time is the conversion and the
+# tiles. Both write into an empty folder, as on a first run.
+vips rawload "$work/layer.16K" "$work/layer.v" $side $side 1
+mkdir -p "$work/deep"
+run_tiles_orvane() {
+  measured "$cli" convert "$work/layer.16K" >/dev/null
+  cp "$work/peak" "$work/peak.convert"
+  measured "$cli" tiles "$work/layer.PYR" "$work/deep/orvane.dzi" >/dev/null
+}
+run_tiles_vips() { measured vips dzsave "$work/layer.v" "$work/deep/vips" --tile-size 256 --overlap 0 --suffix .png; }
+tile_tools=(orvane vips)
+# Layers below 8 are one tile each, layer k from 8 on 4^(k-8) tiles.
+tile_count=0
+for ((f = 1; f <= side; f *= 2)); do tile_count=$((tile_count + (f <= 256 ? 1 : f * f / 65536))); done
+declare -A tile_times tile_peaks
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for ((round = 0; round <= runs; round++)); do
+  for ((i = 0; i < ${#tile_tools[@]}; i++)); do
+    tool=${tile_tools[(round + i) % ${#tile_tools[@]}]}
+    rm -rf "$work/deep/"* "$work/layer.PYR"
+    start=$(date +%s%N)
+    "run_tiles_$tool"
+    end=$(date +%s%N)
+    written=$(find "$work/deep" -path '*_files/*' -name '*.png' | wc -l)
+    [ "$written" = $tile_count ] || echo "compare.sh: $tool wrote $written tiles, not $tile_count" >&2
+    ((round > 0)) || continue
+    tile_times[$tool]+="$(((end - start) / 1000)) "
+    tile_peaks[$tool]+="$(tail -1 "$work/peak") "
+    [ $tool = orvane ] && tile_peaks[convert]+="$(tail -1 "$work/peak.convert") "
+  done
+done
+echo
+echo "Deep Zoom tiles, 256 x 256 PNG, no overlap: $runs interleaved rounds after one warm-up round; medians"
+echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+orvane=$(median <<<"${tile_times[orvane]}")
+vips=$(median <<<"${tile_times[vips]}")
+awk -v o="$orvane" -v v="$vips" 'BEGIN {
+  printf "| %-44s | %9.0f |\n| %-44s | %9.0f |\nvips dzsave / orvane: %.2f\n",
+    "orvane-cli convert, then tiles", o / 1000, "vips dzsave (of a .v header made beforehand)", v / 1000, v / o }'
+echo "orvane-cli tiles peak memory, KiB per run: ${tile_peaks[orvane]% }"
+echo "orvane-cli convert peak memory, KiB per run: ${tile_peaks[convert]% }"
+echo "vips dzsave peak memory, KiB per run: ${tile_peaks[vips]% }"
+echo "bound Pyramid_Cells + 64 MiB = $(((4 * side * side - 1) / 3 / 1024 + 65536)) KiB"

@@ -3,17 +3,26 @@
 
 Orvane_Packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip xdotool
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
+  chromium     # the browser that opens the pages of orvane-cli tiles in the tests
 )
+
+# Node.js and npm install OpenSeadragon into the build (and the browser
+# test's driver): Debian's on a fresh machine. An npm from elsewhere is kept:
+# NodeSource's nodejs carries its own and conflicts with Debian's npm.
+Orvane_Npm_Packages=(nodejs npm)
 
 # ensure_packages [PACKAGE...]: those given, or Orvane's own.
 ensure_packages() {
   local missing=() p
-  [ $# -gt 0 ] || set -- "${Orvane_Packages[@]}"
+  if [ $# -eq 0 ]; then
+    set -- "${Orvane_Packages[@]}"
+    command -v npm >/dev/null || set -- "$@" "${Orvane_Npm_Packages[@]}"
+  fi
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done

@@ -14,3 +14,4 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' \
   "$dir"/tools/orvane-screenshots "$samples" docs/screenshots
 rm -rf /tmp/orvane-screenshots
 echo "Written: docs/screenshots/main-window.png docs/screenshots/viewer.png"
+scripts/tiles-screenshot.sh

@@ -16,6 +16,7 @@
 #include "CliCommand.h"
 #include "ExportCommand.h"
 #include "LoggedCommands.h"
+#include "TilesCommand.h"
 #include "VerifyCommand.h"
 
 namespace {
@@ -29,7 +30,8 @@ constexpr const char* Synopsis =
     "Usage: orvane-cli convert LAYER_FILE...\n"
     "  or:  orvane-cli load PYRAMID_FILE...\n"
     "  or:  orvane-cli export PYRAMID_FILE LAYER OUTPUT\n"
-    "  or:  orvane-cli verify PYRAMID_FILE...\n";
+    "  or:  orvane-cli verify PYRAMID_FILE...\n"
+    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n";
 
 // The rest of --help, laid out as a manual page's sections.
 constexpr const char* Details =
@@ -58,6 +60,12 @@ constexpr const char* Details =
     "  verify    load each pyramid, then check that every coarser cell is the\n"
     "            rounded mean of its four children; print OK, or the first cell\n"
     "            that is not: its layer, x, y, stored and expected values\n"
+    "  tiles     load the pyramid, then write every layer as a Deep Zoom image:\n"
+    "            OUTPUT.dzi, the tiles in OUTPUT_files (256 x 256, PNG, or JPEG\n"
+    "            of --quality N, 90 unless given), and OUTPUT.html, a page that\n"
+    "            shows them from the disk with OpenSeadragon, which goes beside\n"
+    "            it in the folder openseadragon; all are replaced only once\n"
+    "            every tile is whole\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
@@ -132,7 +140,7 @@ int Run_Command(int argc, char** argv) {
     return Exit_All_Done;
   }
   const bool converts_or_loads = command == "convert" || command == "load";
-  if (!converts_or_loads && command != "export" && command != "verify")
+  if (!converts_or_loads && command != "export" && command != "verify" && command != "tiles")
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   if (argc < 3) return Usage_Error("no file given");
   const TArguments arguments(argv + 2, argv + argc);
@@ -148,8 +156,9 @@ int Run_Command(int argc, char** argv) {
     const TLoad load = [&](const std::string& File) {
       return commands.Run(TCli_Commands::TCommand::Load, File);
     };
-    result =
-        command == "export" ? Export_Command(arguments, load) : Verify_Command(arguments, load);
+    result = command == "export"  ? Export_Command(arguments, load)
+             : command == "tiles" ? Tiles_Command(arguments, load)
+                                  : Verify_Command(arguments, load);
   }
   if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());
   return result.Outcome == TOutcome::Done ? Exit_All_Done : Exit_Some_Failed;

@@ -1,7 +1,5 @@
 #pragma once
-// A picture being written: its bytes are gathered into large writes, and the
-// file is replaced only once Commit has written all of them. Destroyed before
-// that, it leaves the old file as it was.
+// Where a picture writer puts the bytes it encodes.
 
 #include <cstdint>
 #include <string>
@@ -9,11 +7,22 @@
 
 #include "SaveFile.h"
 
-class TPicture_File {
+class TPicture_Sink {
+public:
+  virtual void Write(const void* Bytes, std::int64_t Count) = 0;
+
+protected:
+  ~TPicture_Sink() = default;
+};
+
+// A picture being written to a file: its bytes are gathered into large
+// writes, and the file is replaced only once Commit has written all of them.
+// Destroyed before that, it leaves the old file as it was.
+class TPicture_File final : public TPicture_Sink {
 public:
   explicit TPicture_File(const std::string& Name);
 
-  void Write(const void* Bytes, std::int64_t Count);
+  void Write(const void* Bytes, std::int64_t Count) override;
   void Commit();
 
 private:

@@ -36,5 +36,7 @@ extern const TPng_Settings Chosen_Png_Settings;
 // Binary PGM ("P5", maximum 255).
 std::unique_ptr<TPicture_Writer> Pgm_Writer(TPicture_File& File, std::int32_t Side);
 // PNG through libpng: gray, 8 bits, not interlaced.
-std::unique_ptr<TPicture_Writer> Png_Writer(TPicture_File& File, std::int32_t Side,
+std::unique_ptr<TPicture_Writer> Png_Writer(TPicture_Sink& File, std::int32_t Side,
                                             const TPng_Settings& Settings = Chosen_Png_Settings);
+// Baseline JPEG through libjpeg: one gray component, Quality 1 to 100.
+std::unique_ptr<TPicture_Writer> Jpeg_Writer(TPicture_Sink& Sink, std::int32_t Side, int Quality);

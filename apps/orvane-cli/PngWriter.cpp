@@ -23,7 +23,7 @@ namespace {
 // kept aside as it was raised and raised again once libpng has returned.
 class TPng_Writer : public TPicture_Writer {
 public:
-  TPng_Writer(TPicture_File& File, std::int32_t Side, const TPng_Settings& Settings) : File(File) {
+  TPng_Writer(TPicture_Sink& File, std::int32_t Side, const TPng_Settings& Settings) : File(File) {
     Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &TPng_Writer::On_Error,
                                   &TPng_Writer::On_Warning);
     if (Png == nullptr) throw std::bad_alloc();
@@ -89,7 +89,7 @@ private:
     png_error(png, "the file could not be written");
   }
 
-  TPicture_File& File;
+  TPicture_Sink& File;
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   std::int64_t Row_Bytes = 0;
@@ -99,7 +99,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TPicture_Writer> Png_Writer(TPicture_File& File, std::int32_t Side,
+std::unique_ptr<TPicture_Writer> Png_Writer(TPicture_Sink& File, std::int32_t Side,
                                             const TPng_Settings& Settings) {
   return std::make_unique<TPng_Writer>(File, Side, Settings);
 }

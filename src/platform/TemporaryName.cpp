@@ -8,11 +8,6 @@
 
 namespace {
 
-// The signals whose default action ends the program and that a handler can
-// catch (SIGKILL cannot be; a killed program leaves what it had named).
-constexpr int Ending_Signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
-
 constexpr std::size_t Name_Length = 14;  // ".orvane-" and six characters
 
 // What the handler needs, set only while the signals are held.
@@ -44,6 +39,12 @@ std::string Fresh_Temporary_Name() {
   return name;
 }
 
+bool Left_To_Default(int Signal) {
+  struct sigaction current {};
+  return sigaction(Signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+         !(current.sa_flags & SA_SIGINFO);
+}
+
 TSignals_Held::TSignals_Held() {
   sigset_t held;
   sigemptyset(&held);
@@ -60,9 +61,7 @@ void Record_Temporary(int Folder_Fd, const std::string& Name) {
   // Only signals left to their default action: one that the program ignores
   // or handles itself does not end it here either.
   for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
-    struct sigaction current {};
-    sigaction(Ending_Signals[i], nullptr, &current);
-    Installed[i] = current.sa_handler == SIG_DFL && !(current.sa_flags & SA_SIGINFO);
+    Installed[i] = Left_To_Default(Ending_Signals[i]);
     if (!Installed[i]) continue;
     struct sigaction removal {};
     removal.sa_handler = Remove_Then_End;

@@ -4,7 +4,17 @@
 
 #include <signal.h>
 
+#include <array>
 #include <string>
+
+// The signals whose default action ends the program and that a handler can
+// catch (SIGKILL cannot be; a killed program leaves what it had named).
+inline constexpr std::array Ending_Signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE,
+                                              SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM,
+                                              SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+
+// Whether Signal is left to its default action: neither ignored nor handled.
+bool Left_To_Default(int Signal);
 
 // A fresh name of fixed length, so that it fits in every folder that can hold
 // the target, however long the target's own name.

@@ -1,80 +1,35 @@
 // orvane-cli run for real: its standard output, standard error, exit status
 // and the files it writes.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "CliRun.h"
 #include "DamagedCell.h"
-#include "DefinePyramidUnit.h"
 #include "ExpectedLogs.h"
 #include "PyramidReference.h"
 #include "SmallDisk.h"
-#include "TempFolder.h"
 
 namespace {
 
-struct Cli_Result {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Read_Text(const std::string& Name) {
-  std::ifstream file(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-class Cli : public testing::Test {
-protected:
-  std::string Path(const std::string& Name) const { return Folder + Name; }
-
-  std::string Write_File(const std::string& Name, const std::string& Bytes) const {
-    std::ofstream(Path(Name), std::ios::binary) << Bytes;
-    return Path(Name);
-  }
-
-  // Runs the program with Arguments, its address space limited to Memory_Limit
-  // bytes when that is given; its two output streams go to files.
-  Cli_Result Run(const std::vector<std::string>& Arguments,
-                 rlim_t Memory_Limit = RLIM_INFINITY) const {
-    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-    std::vector<std::string> words = {ORVANE_CLI};
-    words.insert(words.end(), Arguments.begin(), Arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int status = Run_In_Child([&] {
-      const rlimit limit{Memory_Limit, Memory_Limit};
-      if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
-          dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
-          setrlimit(RLIMIT_AS, &limit) != 0)
-        return 127;
-      execv(ORVANE_CLI, argv.data());
-      return 127;
-    });
-    return {status, Read_Text(out), Read_Text(err)};
-  }
-
-  const TTemp_Folder Temp{"orvane-cli"};
-  const std::string Folder = Temp.Path.string() + "/";
-};
-
-std::string Lines(const std::vector<std::string>& Lines, std::size_t Count = std::string::npos) {
-  std::string text;
-  for (std::size_t i = 0; i < Lines.size() && i < Count; ++i) text += Lines[i] + "\n";
-  return text;
+// The log of a successful conversion of a 2 x 2 layer file.
+std::vector<std::string> Converted_002(const std::string& Input, const std::string& Output) {
+  return {"Input  Filename ---------- " + Input,
+          "Output Filename ---------- " + Output,
+          "Layer Number ------------- 1",
+          "Cells on Side ------------ 2",
+          "Cells in Layer ----------- 4",
+          "Cells In Pyramid --------- 5",
+          "Layer_Start -------------- 1",
+          "Layer_End ---------------- 4",
+          "Layer Memory Allocated (4 bytes).",
+          "Pyramid Memory Allocated (5 bytes).",
+          "File Loaded (" + Input + ")",
+          "Inserting Layer into Pyramid via ZOrder",
+          "Computing Intermediate Layers of Pyramid",
+          "File Saved (" + Output + ")",
+          "Conversion Complete"};
 }
 
 TEST_F(Cli, ConvertPrintsTheLogAndWritesThePyramid) {
@@ -200,45 +155,6 @@ TEST_F(Cli, AFailedWriteOrCloseOfStandardOutputIsAFailure) {
 }
 
 // --- export and verify ---
-
-// A PNG read back through libpng as 8-bit gray cells, with its side.
-struct Picture {
-  std::uint32_t Width = 0, Height = 0;
-  std::string Cells;
-};
-
-Picture Decode_Png(const std::string& File) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, File.c_str())) {
-    ADD_FAILURE() << File << ": " << image.message;
-    return {};
-  }
-  const bool gray = image.format == PNG_FORMAT_GRAY;
-  image.format = PNG_FORMAT_GRAY;
-  Picture picture{image.width, image.height, std::string(PNG_IMAGE_SIZE(image), '\0')};
-  EXPECT_TRUE(gray) << "stored as another format than 8-bit gray";
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.Cells.data(), 0, nullptr))
-      << image.message;
-  return picture;
-}
-
-// Layer k of a pyramid file's bytes, in raster order.
-std::string Raster_Layer(const std::string& Pyramid, std::int32_t k) {
-  const std::uint32_t side = std::uint32_t{1} << k;
-  std::string cells(std::size_t(side) * side, '\0');
-  for (std::uint32_t y = 0; y < side; ++y)
-    for (std::uint32_t x = 0; x < side; ++x)
-      cells[std::size_t(y) * side + x] = Pyramid[Reference_Index(k, x, y)];
-  return cells;
-}
-
-std::string Noise(std::size_t Count, std::uint32_t Seed) {
-  std::mt19937 random(Seed);
-  std::string bytes(Count, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 class Cli_Export : public Cli {
 protected:

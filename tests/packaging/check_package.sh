@@ -78,6 +78,7 @@ check_contents() {
 ./usr/share/man/man1/orvane-cli.1.gz
 ./usr/share/man/man1/orvane.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
+$(cd "$build/apps/orvane-cli" && find openseadragon -type f | sed 's|^|./usr/share/orvane/|')
 EOF
 )
   [ "$files" = "$expected" ] || fail "files differ:$(diff <(echo "$expected") <(echo "$files"))"

@@ -51,3 +51,16 @@ inline bool Fail_Positioned_Writes(int Errno) {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   });
 }
+
+// File systems whose rename takes no flags (no RENAME_NOREPLACE or
+// RENAME_EXCHANGE): renameat2 with any flag fails with EINVAL.
+inline bool Refuse_Rename_Flags() {
+  return Install_Call_Filter({
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+  });
+}

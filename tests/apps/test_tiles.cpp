@@ -1,0 +1,303 @@
+// orvane-cli tiles run for real: the tiles against the layers that export
+// writes, the Deep Zoom image's shape, and what a failure leaves behind.
+#include <signal.h>
+#include <stdio.h>  // jpeglib.h needs FILE first
+
+#include <jpeglib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CliRun.h"
+#include "SmallDisk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under Folder, by its path relative to it, with its bytes.
+std::map<std::string, std::string> Files_Under(const fs::path& Folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(Folder))
+    files[fs::relative(entry.path(), Folder).string()] =
+        entry.is_regular_file() ? Read_Text(entry.path()) : "<folder>";
+  return files;
+}
+
+// The names in a folder, hidden ones included.
+std::set<std::string> Names_In(const fs::path& Folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// A JPEG read back through libjpeg as 8-bit gray cells.
+Picture Decode_Jpeg(const std::string& File) {
+  const std::string bytes = Read_Text(File);
+  jpeg_decompress_struct jpeg{};
+  jpeg_error_mgr errors{};
+  jpeg.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&jpeg);
+  jpeg_mem_src(&jpeg, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  jpeg_read_header(&jpeg, TRUE);
+  EXPECT_EQ(jpeg.num_components, 1) << "not stored as gray";
+  jpeg.out_color_space = JCS_GRAYSCALE;
+  jpeg_start_decompress(&jpeg);
+  Picture picture{jpeg.output_width, jpeg.output_height,
+                  std::string(std::size_t{jpeg.output_width} * jpeg.output_height, '\0')};
+  while (jpeg.output_scanline < jpeg.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.Cells.data()) +
+                   std::size_t{jpeg.output_scanline} * jpeg.output_width;
+    jpeg_read_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_decompress(&jpeg);
+  jpeg_destroy_decompress(&jpeg);
+  return picture;
+}
+
+// The square of Side cells at column X, row Y of a raster layer of side Width.
+std::string Square_Of(const std::string& Raster, std::int32_t Width, std::int32_t X, std::int32_t Y,
+                      std::int32_t Side) {
+  std::string cells;
+  for (std::int32_t y = Y; y < Y + Side; ++y)
+    cells += Raster.substr(std::size_t(y) * Width + X, Side);
+  return cells;
+}
+
+class Cli_Tiles : public Cli {
+protected:
+  // A 1024 x 1024 layer of noise, converted: layers 9 and 10 have several
+  // tiles, 0 to 8 one each.
+  void SetUp() override {
+    Cli::SetUp();
+    ASSERT_EQ(Run({"convert", Write_File("noise.1K", Noise(1024 * 1024, 18))}).Status, 0);
+    Pyramid = Path("noise.PYR");
+  }
+
+  // Layer k as export writes it, in raster order.
+  std::string Exported(std::int32_t k) {
+    const std::string pgm = Path("layer.pgm");
+    EXPECT_EQ(Run({"export", Pyramid, std::to_string(k), pgm}).Status, 0);
+    const std::string text = Read_Text(pgm);
+    return text.substr(text.size() - (std::size_t{1} << (2 * k)));
+  }
+
+  // The lines of a successful tiles run into Output (a .dzi in Folder).
+  std::string Saved(const std::string& Output) const {
+    const std::string base = Output.substr(0, Output.size() - 4);
+    const std::string folder = fs::path(Output).parent_path().string() + "/";
+    return "File Saved (" + base + "_files)\nFile Saved (" + Output + ")\nFile Saved (" + folder +
+           "openseadragon)\nFile Saved (" + base + ".html)\n";
+  }
+
+  std::string Pyramid;
+};
+
+TEST_F(Cli_Tiles, SampledTilesHoldTheCellsOfTheLayersThatExportWrites) {
+  const std::string output = Path("deep/noise.dzi");
+  fs::create_directory(Path("deep"));
+  const Cli_Result result = Run({"tiles", Pyramid, output});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 10)) + Saved(output));
+  EXPECT_EQ(result.Err, "");
+  const struct {
+    std::int32_t layer, column, row, side;
+  } cases[] = {{10, 0, 0, 256}, {10, 3, 1, 256}, {10, 2, 3, 256}, {10, 3, 3, 256},
+               {9, 1, 0, 256},  {9, 0, 1, 256},  {8, 0, 0, 256},  {7, 0, 0, 128},
+               {4, 0, 0, 16},   {3, 0, 0, 8},    {1, 0, 0, 2},    {0, 0, 0, 1}};
+  std::map<std::int32_t, std::string> layers;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.layer) + "/" + std::to_string(c.column) + "_" +
+                 std::to_string(c.row));
+    if (!layers.count(c.layer)) layers[c.layer] = Exported(c.layer);
+    const Picture tile =
+        Decode_Png(Path("deep/noise_files/" + std::to_string(c.layer) + "/" +
+                        std::to_string(c.column) + "_" + std::to_string(c.row) + ".png"));
+    EXPECT_EQ(tile.Width, std::uint32_t(c.side));
+    EXPECT_EQ(tile.Height, std::uint32_t(c.side));
+    EXPECT_TRUE(tile.Cells == Square_Of(layers[c.layer], std::int32_t{1} << c.layer,
+                                        c.column * 256, c.row * 256, c.side))
+        << "the tile differs from the exported layer";
+  }
+}
+
+TEST_F(Cli_Tiles, EveryLevelHasItsTilesAndTheDescriptorAndPageTellTheirShape) {
+  for (const std::string format : {"png", "jpeg"}) {
+    SCOPED_TRACE(format);
+    const std::string extension = format == "png" ? "png" : "jpg";
+    const Cli_Result result = Run({"tiles", Pyramid, Path("noise.dzi"), "--format", format});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    for (std::int32_t k = 0; k <= 10; ++k) {
+      SCOPED_TRACE(k);
+      const std::int32_t per_side = k <= 8 ? 1 : 1 << (k - 8);
+      std::set<std::string> expected;
+      for (std::int32_t row = 0; row < per_side; ++row)
+        for (std::int32_t column = 0; column < per_side; ++column)
+          expected.insert(std::to_string(column) + "_" + std::to_string(row) + "." + extension);
+      EXPECT_EQ(Names_In(Path("noise_files/" + std::to_string(k))), expected);
+    }
+    std::set<std::string> levels;
+    for (std::int32_t k = 0; k <= 10; ++k) levels.insert(std::to_string(k));
+    EXPECT_EQ(Names_In(Path("noise_files")), levels);
+    EXPECT_EQ(Read_Text(Path("noise.dzi")),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Image xmlns=\"http://schemas.microsoft.com/deepzoom/2008\" Format=\"" +
+                  extension +
+                  "\" Overlap=\"0\" TileSize=\"256\">\n"
+                  "  <Size Width=\"1024\" Height=\"1024\"/>\n</Image>\n");
+    const std::string page = Read_Text(Path("noise.html"));
+    for (const std::string& field : std::vector<std::string>{
+             "Url: \"noise_files/\"", "Format: \"" + extension + "\"", "Overlap: \"0\"",
+             "TileSize: \"256\"", "Size: { Width: \"1024\", Height: \"1024\" }"})
+      EXPECT_NE(page.find(field), std::string::npos) << field;
+    EXPECT_TRUE(fs::is_regular_file(Path("openseadragon/openseadragon.min.js")));
+    EXPECT_TRUE(fs::is_regular_file(Path("openseadragon/LICENSE.txt")));
+    EXPECT_TRUE(fs::is_regular_file(Path("openseadragon/images/zoomin_rest.png")));
+  }
+}
+
+// JPEG loses detail, the more the lower its quality: a tile decodes to cells
+// near the layer's, and a lower quality than the default gives smaller tiles.
+TEST_F(Cli_Tiles, JpegTilesAreGrayAndCloseToTheLayer) {
+  const std::string finest = Exported(10);
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--format", "jpeg"},
+        std::vector<std::string>{"--quality", "40", "--format", "jpeg"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::vector<std::string> arguments = {"tiles", Pyramid, Path("noise.dzi")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    ASSERT_EQ(Run(arguments).Status, 0);
+    const std::string tile_name = Path("noise_files/10/2_1.jpg");
+    const Picture tile = Decode_Jpeg(tile_name);
+    ASSERT_EQ(tile.Width, 256u);
+    ASSERT_EQ(tile.Height, 256u);
+    const std::string cells = Square_Of(finest, 1024, 512, 256, 256);
+    double difference = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      difference += std::abs(int(static_cast<unsigned char>(tile.Cells[i])) -
+                             int(static_cast<unsigned char>(cells[i])));
+    EXPECT_LT(difference / double(cells.size()), options.size() == 2 ? 12.0 : 30.0);
+    sizes[options.size() == 2 ? "default" : "40"] = fs::file_size(tile_name);
+  }
+  EXPECT_LT(sizes["40"], sizes["default"]);
+}
+
+TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
+  const std::string out = Path("out.dzi");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string problem;
+  } cases[] = {
+      {{"tiles", Pyramid}, "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      {{"tiles", Pyramid, out, "extra"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      {{"tiles", Pyramid, Path("out.png")}, "OUTPUT must end in .dzi: '" + Path("out.png") + "'"},
+      {{"tiles", Pyramid, Path(".dzi")}, "OUTPUT must end in .dzi: '" + Path(".dzi") + "'"},
+      {{"tiles", Pyramid, out, "--format", "gif"}, "--format must be png or jpeg, not 'gif'"},
+      {{"tiles", Pyramid, out, "--format"}, "--format needs a value"},
+      {{"tiles", Pyramid, out, "--format", "jpeg", "--quality", "0"},
+       "--quality must be a number from 1 to 100, not '0'"},
+      {{"tiles", Pyramid, out, "--format", "jpeg", "--quality", "101"},
+       "--quality must be a number from 1 to 100, not '101'"},
+      {{"tiles", Pyramid, out, "--quality", "80"}, "--quality is for --format jpeg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err.rfind("orvane-cli: " + c.problem + "\nUsage: ", 0), 0u) << result.Err;
+  }
+  EXPECT_EQ(Names_In(Temp.Path),
+            (std::set<std::string>{"noise.1K", "noise.PYR", "stderr.txt", "stdout.txt"}));
+}
+
+// The old Deep Zoom image of the same name, written first from a smaller
+// pyramid, stays as it was when the new one cannot be finished, and the
+// temporary folder is gone.
+class Cli_Tiles_Failure : public Cli_Tiles {
+protected:
+  void Write_Old(const std::string& Output) {
+    ASSERT_EQ(Run({"convert", Write_File("old.256", Noise(256 * 256, 4))}).Status, 0);
+    ASSERT_EQ(Run({"tiles", Path("old.PYR"), Output}).Status, 0);
+    Before = Files_Under(fs::path(Output).parent_path());
+    ASSERT_GT(Before.size(), 10u);
+  }
+  void Expect_Old_Left(const std::string& Output) {
+    EXPECT_TRUE(Files_Under(fs::path(Output).parent_path()) == Before)
+        << "the old Deep Zoom image changed, or something was left beside it";
+  }
+  std::map<std::string, std::string> Before;
+};
+
+// The new image replaces the old one whole: no tile of a level that the new
+// pyramid lacks is left, and nothing else beside it.
+TEST_F(Cli_Tiles_Failure, ASuccessReplacesTheWholeOldImage) {
+  fs::create_directory(Path("again"));
+  const std::string output = Path("again/noise.dzi");
+  ASSERT_EQ(Run({"tiles", Pyramid, output}).Status, 0);
+  ASSERT_TRUE(fs::exists(Path("again/noise_files/10/3_3.png")));
+  Write_Old(output);
+  std::set<std::string> levels;
+  for (std::int32_t k = 0; k <= 8; ++k) levels.insert(std::to_string(k));
+  EXPECT_EQ(Names_In(Path("again/noise_files")), levels);
+  EXPECT_EQ(Names_In(Path("again")),
+            (std::set<std::string>{"noise.dzi", "noise.html", "noise_files", "openseadragon"}));
+  EXPECT_NE(Read_Text(output).find("Width=\"256\""), std::string::npos);
+}
+
+TEST_F(Cli_Tiles_Failure, AFullDiskKeepsTheOldImage) {
+  const std::string disk = Path("disk");
+  fs::create_directory(disk);
+  // Room for the old image (its viewer and tiles: about 0.6 MiB), not for
+  // the new one's tiles besides (about 1.4 MiB of noise).
+  const TSmall_Disk small_disk(disk, "1200k");
+  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
+  const std::string output = Path("disk/noise.dzi");
+  Write_Old(output);
+  const Cli_Result result = Run({"tiles", Pyramid, output});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 10)));
+  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full\n");
+  Expect_Old_Left(output);
+}
+
+// A signal that ends the program stops the work; the program still ends by
+// that signal, once it has removed what it wrote.
+TEST_F(Cli_Tiles_Failure, ASignalDuringTheTilesKeepsTheOldImage) {
+  // A pyramid whose tiles take a while: 4096 x 4096 cells.
+  ASSERT_EQ(Run({"convert", Write_File("large.4K", Noise(4096 * 4096, 5))}).Status, 0);
+  const std::string folder = Path("signal");
+  fs::create_directory(folder);
+  const std::string output = folder + "/noise.dzi";
+  Write_Old(output);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t child = Start({"tiles", Path("large.PYR"), output});
+    // Once the temporary folder is there, tiles are being written into it.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool writing = false;
+    while (!writing && std::chrono::steady_clock::now() < give_up) {
+      for (const std::string& name : Names_In(folder))
+        if (name.rfind(".orvane-", 0) == 0 && fs::exists(folder + "/" + name + "/noise_files/12"))
+          writing = true;
+      if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(writing) << "the tiles were never written";
+    kill(child, signal);
+    const Cli_Result result = Result_Of(child);
+    EXPECT_EQ(result.Status, 128 + signal) << result.Err;
+    EXPECT_EQ(result.Out, Lines(Loading_Log(Path("large.PYR"), 12)));
+    Expect_Old_Left(output);
+  }
+}
+
+}  // namespace

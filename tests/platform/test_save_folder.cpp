@@ -1,0 +1,133 @@
+// Several files and folders saved as one (TSave_Folder): the old ones are
+// replaced only by a commit, a failed commit puts them back, and the
+// temporary folder never stays; also where rename takes no flags.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <cerrno>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "ChildProcess.h"
+#include "SaveFolder.h"
+#include "SyscallFilters.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under Folder, by its relative path: a file's bytes, or "/".
+std::map<std::string, std::string> Tree_Of(const fs::path& Folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(Folder)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    tree[fs::relative(entry.path(), Folder).string()] =
+        entry.is_directory()
+            ? "/"
+            : std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  return tree;
+}
+
+void Write(const fs::path& File, const std::string& Bytes) {
+  std::ofstream(File, std::ios::binary) << Bytes;
+}
+
+class Save_Folder : public testing::Test {
+protected:
+  // The old set: a folder with a file in a subfolder, a file, and a
+  // bystander that no save names.
+  void SetUp() override {
+    fs::create_directories(Temp / "images/old-level");
+    Write(Temp / "images/old-level/tile", "old tile");
+    Write(Temp / "image.txt", "old descriptor");
+    Write(Temp / "bystander", "untouched");
+    Old = Tree_Of(Temp.Path);
+  }
+  // The new set written into Save, not yet committed.
+  static void Write_New(const TSave_Folder& Save) {
+    Save.Make_Folder("images");
+    Save.Make_Folder("images/level");
+    Save.Write_File("images/level/tile", "new tile", 8);
+    Save.Write_File("image.txt", "new descriptor", 14);
+    Save.Write_File("page", "new page", 8);
+  }
+  const std::map<std::string, std::string> New = {{"images", "/"},
+                                                  {"images/level", "/"},
+                                                  {"images/level/tile", "new tile"},
+                                                  {"image.txt", "new descriptor"},
+                                                  {"page", "new page"},
+                                                  {"bystander", "untouched"}};
+
+  const TTemp_Folder Temp{"orvane-save-folder"};
+  std::map<std::string, std::string> Old;
+};
+
+TEST_F(Save_Folder, ACommitReplacesFilesAndFoldersWholeAndLeavesNothingElse) {
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    EXPECT_EQ(Tree_Of(Temp.Path).size(), Old.size() + 6) << "the new set is not beside the old";
+    save.Commit({"images", "image.txt", "page"});
+  }
+  EXPECT_EQ(Tree_Of(Temp.Path), New);
+}
+
+TEST_F(Save_Folder, WithoutACommitTheOldSetStays) {
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+  }
+  EXPECT_EQ(Tree_Of(Temp.Path), Old);
+}
+
+// The second name was never written: its step fails, and the first name's
+// step is undone before the error goes on.
+TEST_F(Save_Folder, AFailedCommitPutsTheOldSetBack) {
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    try {
+      save.Commit({"images", "missing", "page"});
+      ADD_FAILURE() << "the commit of a name never written did not fail";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode, File_Not_Found);
+    }
+  }
+  EXPECT_EQ(Tree_Of(Temp.Path), Old);
+}
+
+TEST_F(Save_Folder, WhereRenameTakesNoFlagsTheOldSetIsStillReplacedWhole) {
+  const int status = Run_In_Child([&] {
+    if (!Refuse_Rename_Flags()) return 2;
+    const std::string bystander = (Temp / "bystander").string();
+    if (renameat2(AT_FDCWD, bystander.c_str(), AT_FDCWD, bystander.c_str(), RENAME_NOREPLACE) ==
+            0 ||
+        errno != EINVAL)
+      return 3;  // the filter is not in force
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit({"images", "image.txt", "page"});
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Tree_Of(Temp.Path), New);
+}
+
+TEST_F(Save_Folder, AMissingFolderIsNamedAsTheFileLayerNamesIt) {
+  try {
+    const TSave_Folder save(Temp / "none");
+    ADD_FAILURE() << "a save into a missing folder began";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(std::string(error.what()), "File not found");
+  }
+  EXPECT_EQ(Tree_Of(Temp.Path), Old);
+}
+
+}  // namespace
