@@ -34,6 +34,6 @@ fi
 # still name the lines.
 build build-sanitize -DORVANE_CORE_ONLY=OFF -DORVANE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=None \
   "-DCMAKE_CXX_FLAGS=-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  --target platform_tests core_tests portable_kernel_tests cli_tests cli_parts_tests widgets_tests viewer_tests main_window_tests
+  --target platform_tests core_tests portable_kernel_tests cli_tests cli_parts_tests orvane_program_tests widgets_tests viewer_tests main_window_tests
 (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE 'xvfb|package' -E '_xvfb_tests_NOT_BUILT$')
 skip_reasons build-sanitize

@@ -9,8 +9,11 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <filesystem>
 
 #include "ApplicationTitle.h"
+#include "DefinePyramidUnit.h"
+#include "FileNames.h"
 #include "GeneralErrorHandler.h"
 #include "Glyphs.h"
 #include "LogMemo.h"
@@ -155,6 +158,15 @@ void TForm_Main::OpenLayer1Click() {
 void TForm_Main::OpenPyramid1Click() {
   if (const auto file = Chosen_File(*OpenDialogPyramid1))
     Run_Command(this, [&] { Load_Pyramid(*file); });
+}
+
+void TForm_Main::Open_File(const std::string& FileName) {
+  // The full path, as a dialog reports the file chosen in it.
+  const std::string file = std::filesystem::absolute(FileName).lexically_normal().string();
+  if (Layer_From_Extension(Extract_File_Ext(file)) >= 0)
+    Run_Command(this, [&] { Generate_Pyramid(file); });
+  else
+    Run_Command(this, [&] { Load_Pyramid(file); });
 }
 
 void TForm_Main::Close1Click() { Free_Pyramid(); }
