@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QtMath>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -48,7 +50,6 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
   column->addWidget(Create_Panel());
   Memo_Status = new TLog_Memo(client);
   Memo_Status->setObjectName("Memo_Status");
-  Memo_Status->setMinimumHeight(0);
   column->addWidget(Memo_Status, 1);
   setCentralWidget(client);
   Create_Status_Bar();
@@ -61,7 +62,18 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
 
   resize(Client_Width,
          MainMenu1->sizeHint().height() + Panel_Height + Log_Height + Status_Bar_Height);
+  Set_Least_Size();
   FormCreate();
+}
+
+// However small the user makes the window, the panel keeps the View button
+// whole, the log one whole line and the status bar its height.
+void TForm_Main::Set_Least_Size() {
+  const QRect button = BitBtn_View->geometry();
+  Panel1->setMinimumWidth(button.right() + 1 + button.left());
+  const int line = Memo_Status->fontMetrics().lineSpacing() +
+                   2 * qCeil(Memo_Status->document()->documentMargin());
+  Memo_Status->setMinimumHeight(line + 2 * Memo_Status->frameWidth());
 }
 
 void TForm_Main::Create_Menu() {

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QTextDocument>
+#include <QtMath>
 #include <QStatusBar>
 #include <QTest>
 
@@ -85,6 +87,30 @@ TEST_F(Main_Window_On_Screen, ResizingResizesOnlyTheLog) {
     EXPECT_EQ(Form->Memo_Status->width(), size.width());
     EXPECT_EQ(Form->Panel1->width(), size.width());
   }
+}
+
+// Made as small as it goes, the window still shows the panel with the View
+// button, one whole line of the log and the status bar.
+TEST_F(Main_Window_On_Screen, TheLeastSizeKeepsThePanelALogLineAndTheStatusBarWhole) {
+  Write_File(Folder / "one.001", 1);
+  Convert(Folder / "one.001");
+  Form->resize(1, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->size() == Form->minimumSizeHint(); }))
+      << Form->size().width() << " x " << Form->size().height();
+  QTest::qWait(50);
+  const QRect client(QPoint(0, 0), Form->size());
+  const QRect button(Form->BitBtn_View->mapTo(Form.get(), QPoint(0, 0)), Form->BitBtn_View->size());
+  EXPECT_EQ(Form->BitBtn_View->size(), QSize(75, 25));
+  EXPECT_TRUE(Form->Panel1->rect().contains(Form->BitBtn_View->geometry()));
+  EXPECT_TRUE(client.contains(button));
+  EXPECT_EQ(Band(Form->Panel1).second, 41);
+  EXPECT_EQ(Band(Form->StatusBar1).second, 28);
+  EXPECT_EQ(Band(Form->StatusBar1).first + 28, Form->height());
+  const QWidget* page = Form->Memo_Status->viewport();
+  const int margin = qCeil(Form->Memo_Status->document()->documentMargin());
+  EXPECT_GE(page->height(), Form->Memo_Status->fontMetrics().lineSpacing() + 2 * margin);
+  EXPECT_LT(Form->width(), 494);
+  EXPECT_LT(Form->height(), 200);
 }
 
 TEST_F(Main_Window_On_Screen, StatusPanelSpansTheBarWithItsTextCentred) {

@@ -68,6 +68,7 @@ private:
   void Create_Menu();
   QWidget* Create_Panel();
   void Create_Status_Bar();
+  void Set_Least_Size();
   void FormCreate();
   // The full path of the file chosen in Dialog; none when cancelled.
   std::optional<std::string> Chosen_File(QFileDialog& Dialog);
