@@ -28,12 +28,13 @@ if ctest --test-dir build -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
   skip_reasons build
 fi
 
-# Only the tests that run offscreen are built here: no benchmarks, tools,
-# package or Xvfb tests, whose unbuilt placeholders ctest is told to pass
-# over. -O1 with line tables builds quicker than -O2 -g, and its reports
+# Only the tests that run offscreen are built here, and the manual pages the
+# descriptions test reads: no benchmarks, tools, package or Xvfb tests, whose
+# unbuilt placeholders ctest is told to pass over. -O1 with line tables builds quicker than -O2 -g, and its reports
 # still name the lines.
 build build-sanitize -DORVANE_CORE_ONLY=OFF -DORVANE_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=None \
   "-DCMAKE_CXX_FLAGS=-O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  --target platform_tests core_tests portable_kernel_tests cli_tests cli_parts_tests orvane_program_tests widgets_tests viewer_tests main_window_tests
+  --target platform_tests core_tests portable_kernel_tests cli_tests cli_parts_tests orvane_program_tests widgets_tests viewer_tests main_window_tests \
+  orvane_packaging_files
 (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE 'xvfb|package' -E '_xvfb_tests_NOT_BUILT$')
 skip_reasons build-sanitize

@@ -2,6 +2,7 @@
 // what they remember between uses.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
@@ -47,12 +48,27 @@ QStringList Listed(QFileDialog& Dialog, const std::filesystem::path& Folder, int
   // The model reads the folder in the background; then the filter hides rows.
   (void)QTest::qWaitFor(
       [&] { return model->rowCount(model->index(QString::fromStdString(Folder.string()))) > 0; });
-  QTest::qWait(50);
-  QStringList names;
-  for (int row = 0; row < view->model()->rowCount(root); ++row)
-    names << view->model()->index(row, 0, root).data().toString();
+  const auto shown = [&] {
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      names << view->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+  };
+  // Rows the last filter hid come back from the background reader, later on
+  // a busy machine: the list is taken once it has held still for a while.
+  QStringList names = shown();
+  QElapsedTimer still, waited;
+  still.start();
+  waited.start();
+  while (still.elapsed() < 250 && waited.elapsed() < 5000) {
+    QTest::qWait(20);
+    if (const QStringList now = shown(); now != names) {
+      names = now;
+      still.restart();
+    }
+  }
   Dialog.reject();
-  names.sort();
   return names;
 }
 
