@@ -32,10 +32,11 @@ ensure_packages() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [cmake options...] [--target TARGET...]: everything, or only the targets given.
+# build DIR [cmake options...] [--target TARGET...]: everything, or only the
+# targets given, showing each step, and nothing when everything is up to date.
 build() {
   local dir=$1 options=() targets=()
   shift
@@ -45,7 +46,7 @@ build() {
   done
   [ $# -gt 0 ] && targets=("$@")
   cmake -S . -B "$dir" -G Ninja -Wno-dev "${options[@]}" >/dev/null
-  cmake --build "$dir" "${targets[@]}" -- --quiet
+  cmake --build "$dir" "${targets[@]}" | sed -u '/^ninja: no work to do\.$/d'
 }
 
 # The build folder of run.sh and the scripts: build unless ORVANE_BUILD_DIR names another.

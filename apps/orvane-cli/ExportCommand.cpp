@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+#include "FailureText.h"
 #include "LayerExport.h"
 
 namespace {
@@ -18,6 +20,21 @@ std::optional<std::int32_t> Layer_From_Text(const std::string& Text) {
       layer > Max_Layer_Number)
     return std::nullopt;
   return layer;
+}
+
+// The finest layer of the pyramid file Name as its size tells it, or -1 when
+// the size is no whole pyramid or cannot be read: the load then reports why.
+std::int32_t Finest_Layer_By_Size(const std::string& Name) {
+  struct stat st {};
+  if (stat(Name.c_str(), &st) != 0) return -1;
+  for (std::int32_t k = 0; k <= Max_Layer_Number; ++k)
+    if (st.st_size == Layer_Geometry(k).Pyramid_Cells) return k;
+  return -1;
+}
+
+TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int32_t Layer) {
+  return {TOutcome::Usage_Error, Pyramid + " has layers 0 to " + std::to_string(Finest) +
+                                     ", not layer " + std::to_string(Layer)};
 }
 
 }  // namespace
@@ -34,16 +51,18 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   const std::optional<TPicture_Format> format = Format_From_Name(output);
   if (!format) return {TOutcome::Usage_Error, "OUTPUT must end in .png or .pgm: '" + output + "'"};
 
+  // The size tells the layers before a long load would.
+  if (const std::int32_t finest = Finest_Layer_By_Size(pyramid); finest >= 0 && *layer > finest)
+    return No_Such_Layer(pyramid, finest, *layer);
   if (!Load(pyramid)) return {TOutcome::Failed, {}};
-  if (*layer > Layer_Number)
-    return {TOutcome::Usage_Error, pyramid + " has layers 0 to " + std::to_string(Layer_Number) +
-                                       ", not layer " + std::to_string(*layer)};
+  // The file may have changed since: what was loaded decides.
+  if (*layer > Layer_Number) return No_Such_Layer(pyramid, Layer_Number, *layer);
   try {
     TProgress progress(stderr, "orvane-cli: exporting layer " + std::to_string(*layer),
                        isatty(STDERR_FILENO) == 1);
     Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format, progress);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), error.what());
+    std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};
   }
   std::printf("File Saved (%s)\n", output.c_str());

@@ -15,6 +15,7 @@
 
 #include "CliCommand.h"
 #include "ExportCommand.h"
+#include "FailureText.h"
 #include "LoggedCommands.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
@@ -92,7 +93,7 @@ public:
         Load_Pyramid(FileName);
       if (!Holds_Pyramid()) failure = Reported_Message();
     } catch (const std::exception& error) {
-      failure = error.what();
+      failure = Failure_Text(error);
     }
     for (const std::string& line : Log) std::printf("%s\n", line.c_str());
     std::fflush(stdout);

@@ -21,7 +21,8 @@ public:
 
 enum class TPicture_Format { Pgm, Png };
 
-// The format that an output name asks for: ".pgm" or ".png" at its end.
+// The format that an output name asks for: ".pgm" or ".png" at its end, in
+// any case (".PNG", ".Pgm").
 std::optional<TPicture_Format> Format_From_Name(const std::string& Name);
 
 // The settings of the PNG encoder. The chosen ones were measured on gray

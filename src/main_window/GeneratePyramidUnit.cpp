@@ -6,11 +6,16 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QtMath>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <filesystem>
 
 #include "ApplicationTitle.h"
+#include "DefinePyramidUnit.h"
+#include "FileNames.h"
 #include "GeneralErrorHandler.h"
 #include "Glyphs.h"
 #include "LogMemo.h"
@@ -45,7 +50,6 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
   column->setSpacing(0);
   column->addWidget(Create_Panel());
   Memo_Status = Named(new TLog_Memo(client), "Memo_Status");
-  Memo_Status->setMinimumHeight(0);
   column->addWidget(Memo_Status, 1);
   setCentralWidget(client);
   Create_Status_Bar();
@@ -56,7 +60,18 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
 
   resize(Client_Width,
          MainMenu1->sizeHint().height() + Panel_Height + Log_Height + Status_Bar_Height);
+  Set_Least_Size();
   FormCreate();
+}
+
+// However small the user makes the window, the panel keeps the View button
+// whole, the log one whole line and the status bar its height.
+void TForm_Main::Set_Least_Size() {
+  const QRect button = BitBtn_View->geometry();
+  Panel1->setMinimumWidth(button.right() + 1 + button.left());
+  const int line = Memo_Status->fontMetrics().lineSpacing() +
+                   2 * qCeil(Memo_Status->document()->documentMargin());
+  Memo_Status->setMinimumHeight(line + 2 * Memo_Status->frameWidth());
 }
 
 void TForm_Main::Create_Menu() {
@@ -146,6 +161,15 @@ void TForm_Main::OpenLayer1Click() {
 void TForm_Main::OpenPyramid1Click() {
   if (const auto file = Chosen_File(*OpenDialogPyramid1))
     Run_Command(this, [&] { Load_Pyramid(*file); });
+}
+
+void TForm_Main::Open_File(const std::string& FileName) {
+  // The full path, as a dialog reports the file chosen in it.
+  const std::string file = std::filesystem::absolute(FileName).lexically_normal().string();
+  if (Layer_From_Extension(Extract_File_Ext(file)) >= 0)
+    Run_Command(this, [&] { Generate_Pyramid(file); });
+  else
+    Run_Command(this, [&] { Load_Pyramid(file); });
 }
 
 void TForm_Main::Close1Click() { Free_Pyramid(); }

@@ -17,9 +17,10 @@ void Close_Checked(int Fd) {
 
 namespace {
 
-bool Is_Regular(int fd) {
+// The file's type and mode bits; 0, no type at all, when it cannot be told.
+mode_t Mode_Of(int fd) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return fstat(fd, &st) == 0 ? st.st_mode : 0;
 }
 
 }  // namespace
@@ -28,10 +29,11 @@ TRead_File::TRead_File(const std::string& Name) {
   // Non-blocking, so that opening a pipe returns at once and can be refused.
   Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (Fd < 0) Raise_Errno();
-  if (!Is_Regular(Fd)) {
+  if (const mode_t mode = Mode_Of(Fd); !S_ISREG(mode)) {
     close(Fd);
     Fd = -1;
-    Raise_Io_Error(Access_Denied);
+    // A folder has a reason the system can name; a pipe or a device has none.
+    Raise_Io_Error(Access_Denied, S_ISDIR(mode) ? EISDIR : 0);
   }
 }
 

@@ -50,6 +50,9 @@ std::string Io_Error_Text(int Code) {
   }
 }
 
-void Raise_Io_Error(int Code) { throw EInOutError(Code, Io_Error_Text(Code)); }
+void Raise_Io_Error(int Code, int Errno) { throw EInOutError(Code, Io_Error_Text(Code), Errno); }
 
-void Raise_Errno() { Raise_Io_Error(Io_Code_From_Errno(errno)); }
+void Raise_Errno() {
+  const int reason = errno;
+  Raise_Io_Error(Io_Code_From_Errno(reason), reason);
+}

@@ -186,7 +186,7 @@ void TSave_File::Open(const std::string& Name) {
   if (target.Fd >= 0) {
     struct stat old {};
     if (fstat(target.Fd, &old) != 0) Raise_Errno();
-    if (!S_ISREG(old.st_mode)) Raise_Io_Error(Access_Denied);
+    if (!S_ISREG(old.st_mode)) Raise_Io_Error(Access_Denied, S_ISDIR(old.st_mode) ? EISDIR : 0);
     if (old.st_nlink == 1 && Replace_By_Rename(target.Fd, old, Name)) return;
     // In place, as the plain overwrite: the file stays the file it is.
     Fd = target.Release();

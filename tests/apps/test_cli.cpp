@@ -1,6 +1,16 @@
 // orvane-cli run for real: its standard output, standard error, exit status
 // and the files it writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <png.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,25 +22,6 @@
 #include "SmallDisk.h"
 
 namespace {
-
-// The log of a successful conversion of a 2 x 2 layer file.
-std::vector<std::string> Converted_002(const std::string& Input, const std::string& Output) {
-  return {"Input  Filename ---------- " + Input,
-          "Output Filename ---------- " + Output,
-          "Layer Number ------------- 1",
-          "Cells on Side ------------ 2",
-          "Cells in Layer ----------- 4",
-          "Cells In Pyramid --------- 5",
-          "Layer_Start -------------- 1",
-          "Layer_End ---------------- 4",
-          "Layer Memory Allocated (4 bytes).",
-          "Pyramid Memory Allocated (5 bytes).",
-          "File Loaded (" + Input + ")",
-          "Inserting Layer into Pyramid via ZOrder",
-          "Computing Intermediate Layers of Pyramid",
-          "File Saved (" + Output + ")",
-          "Conversion Complete"};
-}
 
 TEST_F(Cli, ConvertPrintsTheLogAndWritesThePyramid) {
   const std::string input = Write_File("FACE.002", "\x0a\x14\x1e\x28");
@@ -63,15 +54,39 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
        "Invalid File Extension: .abc"},
       {"load", bad_size, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}),
        "Invalid Pyramid File Size (2 bytes)"},
-      {"load", missing, "", "File not found"},
+      {"load", missing, "", "File not found (No such file or directory)"},
       {"convert", missing, Lines(Conversion_Log(missing, Path("missing.PYR"), 1), 10),
-       "File not found"},
+       "File not found (No such file or directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.file);
     const Cli_Result result = Run({c.command, c.file});
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Out, c.out);
+    EXPECT_EQ(result.Err, "orvane-cli: " + c.file + ": " + c.err + "\n");
+  }
+}
+
+// Standard error adds the system's reason to the text the window shows, where
+// the system gave one: a read-only disk, a folder with a layer's name.
+TEST_F(Cli, AFileErrorIsFollowedByTheSystemsReason) {
+  std::filesystem::create_directory(Path("dir.256"));
+  const std::string disk = Path("disk");
+  std::filesystem::create_directory(disk);
+  const TSmall_Disk small_disk(disk, "64k");
+  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
+  const std::string layer = Write_File("disk/FACE.002", "\x0a\x14\x1e\x28");
+  ASSERT_EQ(mount("", disk.c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  const struct {
+    std::string file, err;
+  } cases[] = {
+      {layer, "File access denied (Read-only file system)"},
+      {Path("dir.256"), "File access denied (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Cli_Result result = Run({"convert", c.file});
+    EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Err, "orvane-cli: " + c.file + ": " + c.err + "\n");
   }
 }
@@ -196,6 +211,17 @@ TEST_F(Cli_Export, TheFinestLayerComesOutAsTheLayerFileWasAndACoarseOneInRasterO
   }
 }
 
+// The ending picks the format in any case.
+TEST_F(Cli_Export, OutputEndingsAreMatchedInAnyCase) {
+  for (const std::string name : {"OUT.PGM", "out.Pgm", "OUT.PNG", "out.pNg"}) {
+    SCOPED_TRACE(name);
+    const Cli_Result result = Run({"export", Pyramid, "0", Path(name)});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    const bool pgm = name.back() == 'M' || name.back() == 'm';
+    EXPECT_EQ(Read_Text(Path(name)).substr(0, 4), pgm ? std::string("P5\n1") : "\x89PNG");
+  }
+}
+
 // ImageMagick, as a user would read the pictures; the test needs the real
 // program, not whatever else answers to the name.
 TEST_F(Cli_Export, ImageMagickReadsBothPicturesAsTheLayer) {
@@ -216,6 +242,9 @@ TEST_F(Cli_Export, ImageMagickReadsBothPicturesAsTheLayer) {
 }
 
 TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
+  // A layer 13 pyramid of 89 MB, with no room taken on the disk.
+  const std::string big = Path("big.PYR");
+  std::filesystem::resize_file(Write_File("big.PYR", ""), 89478485);
   const struct {
     std::vector<std::string> arguments;
     std::string out, problem;
@@ -229,10 +258,10 @@ TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
       {{"export", Pyramid, "-1", "a.png"}, "", "LAYER must be a number from 0 to 15, not '-1'"},
       {{"export", Pyramid, "7x", "a.png"}, "", "LAYER must be a number from 0 to 15, not '7x'"},
       {{"export", Pyramid, "7", "a.jpg"}, "", "OUTPUT must end in .png or .pgm: 'a.jpg'"},
-      {{"export", Pyramid, "7", "a.PNG"}, "", "OUTPUT must end in .png or .pgm: 'a.PNG'"},
-      {{"export", Pyramid, "8", Path("a.png")},
-       Lines(Loading_Log(Pyramid, 7)),
-       Pyramid + " has layers 0 to 7, not layer 8"},
+      {{"export", Pyramid, "7", "a.pn"}, "", "OUTPUT must end in .png or .pgm: 'a.pn'"},
+      // The file's size tells the layers it has: no load is started.
+      {{"export", Pyramid, "8", Path("a.png")}, "", Pyramid + " has layers 0 to 7, not layer 8"},
+      {{"export", big, "14", Path("a.png")}, "", big + " has layers 0 to 13, not layer 14"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -258,14 +287,15 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
     const Cli_Result result = Run({"export", Pyramid, "7", Path(name)});
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 7)));
-    EXPECT_EQ(result.Err, "orvane-cli: " + Path(name) + ": Disk full\n");
+    EXPECT_EQ(result.Err, "orvane-cli: " + Path(name) + ": Disk full (No space left on device)\n");
     EXPECT_EQ(Read_Text(Path(name)), old_picture);
     std::filesystem::remove(Path(name));
     EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a temporary file was left";
   }
   const Cli_Result missing_folder = Run({"export", Pyramid, "7", Path("none/out.png")});
   EXPECT_EQ(missing_folder.Status, 1);
-  EXPECT_EQ(missing_folder.Err, "orvane-cli: " + Path("none/out.png") + ": File not found\n");
+  EXPECT_EQ(missing_folder.Err,
+            "orvane-cli: " + Path("none/out.png") + ": File not found (No such file or directory)\n");
 
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result not_whole = Run({"export", short_file, "0", Path("out.png")});

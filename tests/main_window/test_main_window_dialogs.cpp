@@ -1,7 +1,12 @@
 // The two open dialogs: their filters as shown, what each filter lists, and
 // what they remember between uses.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
@@ -47,12 +52,27 @@ QStringList Listed(QFileDialog& Dialog, const std::filesystem::path& Folder, int
   // The model reads the folder in the background; then the filter hides rows.
   (void)QTest::qWaitFor(
       [&] { return model->rowCount(model->index(QString::fromStdString(Folder.string()))) > 0; });
-  QTest::qWait(50);
-  QStringList names;
-  for (int row = 0; row < view->model()->rowCount(root); ++row)
-    names << view->model()->index(row, 0, root).data().toString();
+  const auto shown = [&] {
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      names << view->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+  };
+  // Rows the last filter hid come back from the background reader, later on
+  // a busy machine: the list is taken once it has held still for a while.
+  QStringList names = shown();
+  QElapsedTimer still, waited;
+  still.start();
+  waited.start();
+  while (still.elapsed() < 250 && waited.elapsed() < 5000) {
+    QTest::qWait(20);
+    if (const QStringList now = shown(); now != names) {
+      names = now;
+      still.restart();
+    }
+  }
   Dialog.reject();
-  names.sort();
   return names;
 }
 
@@ -138,6 +158,33 @@ TEST_F(Main_Window, ANameThatDoesNotExistIsNotAccepted) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     dialog->reject();
   }
+}
+
+
+// The dialogs keep a history for all Qt programs (QtProject.conf): a test's
+// goes to the configuration folder of its own process, which the runtime
+// folder beside it shows to be private, never to the user's.
+TEST_F(Main_Window, TheDialogsHistoryStaysInTheTestsOwnFolders) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_NE(config, nullptr);
+  ASSERT_NE(runtime, nullptr);
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_NE(std::filesystem::path(config), std::filesystem::path(user->pw_dir) / ".config");
+  struct stat folder {};
+  ASSERT_EQ(stat(runtime, &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+  const std::filesystem::path history = std::filesystem::path(config) / "QtProject.conf";
+  std::filesystem::remove(history);
+  Write_File(Folder / "chart.256", 5);
+  (void)Listed(*std::make_unique<TForm_Main>()->OpenDialogLayer1, Folder.Path, 0);
+  // A dialog writes its history when it goes, with its window.
+  EXPECT_TRUE(std::filesystem::exists(history));
+  std::ifstream file(history);
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_NE(text.find(Folder.Path.string()), std::string::npos) << text;
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
+#include <QTextDocument>
+#include <QtMath>
 #include <QStatusBar>
 #include <QTest>
 
@@ -84,6 +87,30 @@ TEST_F(Main_Window_On_Screen, ResizingResizesOnlyTheLog) {
     EXPECT_EQ(Form->Memo_Status->width(), size.width());
     EXPECT_EQ(Form->Panel1->width(), size.width());
   }
+}
+
+// Made as small as it goes, the window still shows the panel with the View
+// button, one whole line of the log and the status bar.
+TEST_F(Main_Window_On_Screen, TheLeastSizeKeepsThePanelALogLineAndTheStatusBarWhole) {
+  Write_File(Folder / "one.001", 1);
+  Convert(Folder / "one.001");
+  Form->resize(1, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->size() == Form->minimumSizeHint(); }))
+      << Form->size().width() << " x " << Form->size().height();
+  QTest::qWait(50);
+  const QRect client(QPoint(0, 0), Form->size());
+  const QRect button(Form->BitBtn_View->mapTo(Form.get(), QPoint(0, 0)), Form->BitBtn_View->size());
+  EXPECT_EQ(Form->BitBtn_View->size(), QSize(75, 25));
+  EXPECT_TRUE(Form->Panel1->rect().contains(Form->BitBtn_View->geometry()));
+  EXPECT_TRUE(client.contains(button));
+  EXPECT_EQ(Band(Form->Panel1).second, 41);
+  EXPECT_EQ(Band(Form->StatusBar1).second, 28);
+  EXPECT_EQ(Band(Form->StatusBar1).first + 28, Form->height());
+  const QWidget* page = Form->Memo_Status->viewport();
+  const int margin = qCeil(Form->Memo_Status->document()->documentMargin());
+  EXPECT_GE(page->height(), Form->Memo_Status->fontMetrics().lineSpacing() + 2 * margin);
+  EXPECT_LT(Form->width(), 494);
+  EXPECT_LT(Form->height(), 200);
 }
 
 TEST_F(Main_Window_On_Screen, StatusPanelSpansTheBarWithItsTextCentred) {
@@ -233,6 +260,93 @@ TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpen
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   delete Form_View_Pyramid;
   Form_View_Pyramid = nullptr;
+}
+
+
+// The program itself started with a file, as a file manager starts it from
+// the desktop entry's "orvane %f". Its windows are found on the X server by
+// the program's process id and read back as the screen shows them.
+class Program_With_File : public Main_Window_On_Screen {
+protected:
+  void Start(const QStringList& Arguments) {
+    Program.setWorkingDirectory(QString::fromStdString(Folder.Path.string()));
+    Program.start(ORVANE_PROGRAM, Arguments);
+    ASSERT_TRUE(Program.waitForStarted());
+  }
+  void TearDown() override {
+    Program.kill();
+    Program.waitForFinished();
+    Main_Window_On_Screen::TearDown();
+  }
+  // The program's visible windows captioned "Orvane", once there are Count of them.
+  QStringList Windows(int Count) {
+    QStringList found;
+    (void)QTest::qWaitFor(
+        [&] {
+          QProcess search;
+          search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                   QString::number(Program.processId()), "--name", "^Orvane$"});
+          search.waitForFinished(5000);
+          found = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+          return found.size() == Count;
+        },
+        10000);
+    return found;
+  }
+  // Whether the View button shows in the main window Id: its place in the
+  // panel holds more than the panel's one colour. The menu bar above it is
+  // as high as in this process, which has the same style and fonts.
+  bool View_Button_Drawn(const QString& Id) {
+    QProcess import;
+    import.start("import", {"-window", Id, "png:-"});
+    EXPECT_TRUE(import.waitForFinished(10000));
+    const QImage window = QImage::fromData(import.readAllStandardOutput(), "PNG");
+    EXPECT_FALSE(window.isNull());
+    const QRect button(8 + 3, Form->menuBar()->height() + 8 + 3, 75 - 6, 25 - 6);
+    QSet<QRgb> colours;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+      for (int x = button.left(); x <= button.right(); ++x) colours.insert(window.pixel(x, y));
+    return colours.size() > 2;
+  }
+
+  QProcess Program;
+};
+
+TEST_F(Program_With_File, WithoutAFileTheWindowStartsEmpty) {
+  Start({});
+  const QStringList windows = Windows(1);
+  ASSERT_EQ(windows.size(), 1);
+  QTest::qWait(300);
+  EXPECT_FALSE(View_Button_Drawn(windows[0]));
+}
+
+TEST_F(Program_With_File, ALayerFileIsConvertedAndAPyramidFileLoaded) {
+  // A 4 x 4 layer of 0..15 row by row: its finest layer comes out in Z-order.
+  std::ofstream(Folder / "ramp.004", std::ios::binary)
+      << std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+  Start({"ramp.004"});
+  ASSERT_EQ(Windows(1).size(), 1);
+  const std::filesystem::path pyramid = Folder / "ramp.PYR";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return std::filesystem::exists(pyramid) && std::filesystem::file_size(pyramid) == 21; },
+      10000));
+  std::ifstream written(pyramid, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+  EXPECT_EQ(bytes.substr(5), std::string("\x00\x01\x04\x05\x02\x03\x06\x07\x08\x09\x0c\x0d"
+                                         "\x0a\x0b\x0e\x0f", 16));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return View_Button_Drawn(Windows(1).value(0)); }, 5000));
+  Program.kill();
+  Program.waitForFinished();
+
+  Start({(Folder / "ramp.PYR").string().c_str()});
+  const QStringList windows = Windows(1);
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return View_Button_Drawn(windows[0]); }, 5000));
+}
+
+TEST_F(Program_With_File, AFileThatIsNotThereGetsTheErrorBoxOverTheWindow) {
+  Start({"missing.PYR"});
+  EXPECT_EQ(Windows(2).size(), 2) << "no error box beside the main window";
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built by cpack, read back with
-# dpkg-deb, checked by the validators and lintian, and installed and removed
-# with apt-get where this run may change the system's packages.
+# The two Debian packages as a user gets them, orvane-cli (the companion
+# alone) and orvane (the desktop program): built by cpack from one build, read
+# back with dpkg-deb, checked by the validators and lintian, and installed and
+# removed with apt-get, each alone, where this run may change the system's
+# packages.
 #
-# check_package.sh STEP BUILD_DIR OUT_DIR VERSION APP_ID
+# check_package.sh STEP BUILD_DIR OUT_DIR VERSION APP_ID RELEASE_DATE
 set -euo pipefail
 
-step=$1 build=$2 out=$3 version=$4 app_id=$5
+step=$1 build=$2 out=$3 version=$4 app_id=$5 release_date=$6
 arch=$(dpkg --print-architecture)
-deb=$out/orvane_${version}_${arch}.deb
+packages=(orvane-cli orvane)
 skip=77
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# The file of package $1.
+deb_of() {
+  echo "$out/${1}_${version}_${arch}.deb"
 }
 
 # Runs "$@"; fails unless it prints exactly the expected text.
@@ -24,11 +31,12 @@ expect_output() {
   [ "$got" = "$expected" ] || fail "$*: expected '$expected', got '$got'"
 }
 
-# Unpacks the package into $root, removed when the step ends.
+# Unpacks the packages named into $root, removed when the step ends.
 extract() {
   root=$(mktemp -d)
   trap 'rm -rf "$root"' EXIT
-  dpkg-deb -x "$deb" "$root"
+  local package
+  for package in "$@"; do dpkg-deb -x "$(deb_of "$package")" "$root"; done
 }
 
 # The cells of a file from byte OFFSET on, as hexadecimal pairs.
@@ -36,15 +44,22 @@ cells_from() {
   od -An -v -tx1 -j "$2" "$1" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'
 }
 
-build_package() {
+build_packages() {
   rm -rf "$out"
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
-  [ -f "$deb" ] || fail "no $deb; cpack wrote: $(ls "$out")"
+  local package
+  for package in "${packages[@]}"; do
+    [ -f "$(deb_of "$package")" ] || fail "no $(deb_of "$package"); cpack wrote: $(ls "$out")"
+  done
+  # Exactly these two: no package of install rules that name no component.
+  [ "$(ls "$out"/*.deb | wc -l)" -eq ${#packages[@]} ] || fail "cpack wrote: $(ls "$out"/*.deb)"
 }
 
-# The control fields, the files held, and the versions that must agree.
-check_contents() {
-  expect_output orvane dpkg-deb -f "$deb" Package
+# The control fields of package $1 that both packages share.
+check_common_fields() {
+  local deb
+  deb=$(deb_of "$1")
+  expect_output "$1" dpkg-deb -f "$deb" Package
   expect_output "$version" dpkg-deb -f "$deb" Version
   expect_output "$arch" dpkg-deb -f "$deb" Architecture
   expect_output graphics dpkg-deb -f "$deb" Section
@@ -53,50 +68,97 @@ check_contents() {
   # A synopsis line of at most 80 characters, then a longer description.
   local description
   description=$(dpkg-deb -f "$deb" Description)
-  [ "$(head -n1 <<<"$description" | wc -c)" -le 81 ] || fail "synopsis too long"
-  [ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description"
-  # Depends is computed from the binaries: versioned entries for the C library
-  # and Qt, plus the platform plugins that no binary names.
-  local depends
-  depends=$(dpkg-deb -f "$deb" Depends)
-  for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
-    [[ $depends == *"$needed"* ]] || fail "Depends lacks '$needed': $depends"
-  done
+  [ "$(head -n1 <<<"$description" | wc -c)" -le 81 ] || fail "$1: synopsis too long"
+  [ "$(wc -l <<<"$description")" -ge 3 ] || fail "$1: no long description"
+}
 
-  # Exactly these files, owned by root, programs executable and the rest not.
-  local listing files
-  listing=$(dpkg-deb -c "$deb")
+# Package $1 holds exactly the files listed on standard input, owned by root,
+# programs executable and the rest not.
+check_files() {
+  local listing files expected
+  listing=$(dpkg-deb -c "$(deb_of "$1")")
   files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)
-  local expected
-  expected=$(sort <<EOF
-./usr/bin/orvane
-./usr/bin/orvane-cli
-./usr/share/applications/$app_id.desktop
-./usr/share/doc/orvane/changelog.gz
-./usr/share/doc/orvane/copyright
-./usr/share/icons/hicolor/32x32/apps/orvane.png
-./usr/share/man/man1/orvane-cli.1.gz
-./usr/share/man/man1/orvane.1.gz
-./usr/share/metainfo/$app_id.metainfo.xml
-$(cd "$build/apps/orvane-cli" && find openseadragon -type f | sed 's|^|./usr/share/orvane/|')
-EOF
-)
-  [ "$files" = "$expected" ] || fail "files differ:$(diff <(echo "$expected") <(echo "$files"))"
+  expected=$(sort)
+  [ "$files" = "$expected" ] || fail "$1: files differ:$(diff <(echo "$expected") <(echo "$files"))"
   awk '{ want = "-rw-r--r--" }
        $1 ~ /^d/ { want = "drwxr-xr-x" }
        $1 ~ /^-/ && $6 ~ /^\.\/usr\/bin\// { want = "-rwxr-xr-x" }
        $1 != want || $2 != "root/root" { print $1, $2, $6, "instead of", want; bad = 1 }
-       END { exit bad }' <<<"$listing" || fail "ownership or modes"
+       END { exit bad }' <<<"$listing" || fail "$1: ownership or modes"
+}
 
-  extract
-  # The changelog and the AppStream releases name this version first.
-  zcat "$root/usr/share/doc/orvane/changelog.gz" >"$root/changelog"
-  expect_output "$version" dpkg-parsechangelog -l "$root/changelog" -S Version
-  expect_output "$version" sed -n '0,/<release /s/.*<release version="\([^"]*\)".*/\1/p' \
-    "$root/usr/share/metainfo/$app_id.metainfo.xml"
+# The date in the .TH line of manual page $1.
+page_date() {
+  zcat "$1" | sed -n 's/^\.TH [^ ]* "*1"* "\([^"]*\)".*/\1/p'
+}
+
+# The control fields, the files held, and the versions and dates that must agree.
+check_contents() {
+  local package
+  for package in "${packages[@]}"; do check_common_fields "$package"; done
+  # Each Depends is computed from its binary: versioned entries for the C
+  # library, and for the desktop program Qt and the platform plugins that no
+  # binary names. The companion's names no Qt at all; the desktop program
+  # recommends the companion.
+  local cli_depends desktop_depends needed
+  cli_depends=$(dpkg-deb -f "$(deb_of orvane-cli)" Depends)
+  for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libpng16-16 (>= '; do
+    [[ $cli_depends == *"$needed"* ]] || fail "orvane-cli: Depends lacks '$needed': $cli_depends"
+  done
+  [[ $cli_depends != *qt* ]] || fail "orvane-cli depends on Qt: $cli_depends"
+  desktop_depends=$(dpkg-deb -f "$(deb_of orvane)" Depends)
+  for needed in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
+    [[ $desktop_depends == *"$needed"* ]] || fail "orvane: Depends lacks '$needed': $desktop_depends"
+  done
+  [[ $(dpkg-deb -f "$(deb_of orvane)" Recommends) == *orvane-cli* ]] ||
+    fail "orvane does not recommend orvane-cli"
+
+  check_files orvane-cli <<EOF
+./usr/bin/orvane-cli
+./usr/share/doc/orvane-cli/changelog.gz
+./usr/share/doc/orvane-cli/copyright
+./usr/share/man/man1/orvane-cli.1.gz
+$(cd "$build/apps/orvane-cli" && find openseadragon -type f | sed 's|^|./usr/share/orvane/|')
+EOF
+  check_files orvane <<EOF
+./usr/bin/orvane
+./usr/share/applications/$app_id.desktop
+./usr/share/doc/orvane/changelog.gz
+./usr/share/doc/orvane/copyright
+./usr/share/icons/hicolor/128x128/apps/orvane.png
+./usr/share/icons/hicolor/256x256/apps/orvane.png
+./usr/share/icons/hicolor/32x32/apps/orvane.png
+./usr/share/icons/hicolor/64x64/apps/orvane.png
+./usr/share/man/man1/orvane.1.gz
+./usr/share/metainfo/$app_id.metainfo.xml
+./usr/share/mime/packages/$app_id.xml
+EOF
+
+  extract "${packages[@]}"
+  # Both changelogs and the AppStream releases name this version first, with
+  # the changelog's date, which both manual pages carry in one format.
+  for package in "${packages[@]}"; do
+    zcat "$root/usr/share/doc/$package/changelog.gz" >"$root/changelog"
+    expect_output "$version" dpkg-parsechangelog -l "$root/changelog" -S Version
+    expect_output "$release_date" \
+      date -u -d "$(dpkg-parsechangelog -l "$root/changelog" -S Date)" +%Y-%m-%d
+  done
+  local metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+  expect_output "$version" sed -n '0,/<release /s/.*<release version="\([^"]*\)".*/\1/p' "$metainfo"
+  expect_output "$release_date" sed -n '0,/<release /s/.*<release [^>]*date="\([^"]*\)".*/\1/p' \
+    "$metainfo"
+  local page
+  for page in orvane orvane-cli; do
+    expect_output "$release_date" page_date "$root/usr/share/man/man1/$page.1.gz"
+  done
+  # The companion's page has sections of its own for the exit status and examples.
+  local sections section
+  sections=$(zcat "$root/usr/share/man/man1/orvane-cli.1.gz" | sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p')
+  for section in OPTIONS "EXIT STATUS" EXAMPLES; do
+    grep -qx "$section" <<<"$sections" || fail "orvane-cli(1) has no section $section: $sections"
+  done
   # The packaged manual page holds every line of the packaged companion's
   # --help, words and order kept, however help2man laid them out.
-  local page
   # Headings such as "Options:" become the page's sections.
   page=$(LC_ALL=C MANWIDTH=1000 man -l "$root/usr/share/man/man1/orvane-cli.1.gz" | col -bx |
     tr -s ' \n' '  ')
@@ -107,72 +169,155 @@ EOF
   done < <("$root/usr/bin/orvane-cli" --help)
 }
 
-# The desktop entry, the AppStream metadata naming it, and the icon it names,
-# as installed.
+# The desktop entry, the AppStream metadata naming it, the icons it names and
+# the type of pyramid files, as installed.
 check_validators() {
-  extract
+  extract orvane
   local desktop=$root/usr/share/applications/$app_id.desktop
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
   appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
-  local icon
+  # The icon in every size, each the 32 x 32 design with its pixels repeated.
+  local icon side png design
   icon=$(sed -n 's/^Icon=//p' "$desktop")
-  compgen -G "$root/usr/share/icons/hicolor/*/apps/$icon.png" >/dev/null ||
-    fail "no icon '$icon' under usr/share/icons/hicolor"
+  design=$root/usr/share/icons/hicolor/32x32/apps/$icon.png
+  for side in 32 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${side}x${side}/apps/$icon.png
+    [ -f "$png" ] || fail "no icon '$icon' of side $side under usr/share/icons/hicolor"
+    expect_output "${side}x${side}" identify -format '%wx%h' "$png"
+    [ "$(convert "$png" -sample 32x32 rgba:- | md5sum)" = "$(convert "$design" rgba:- | md5sum)" ] ||
+      fail "the $side pixel icon is not the design's pixels repeated"
+  done
+  # A file manager opens pyramid files with the program: the type's glob, and
+  # the desktop entry that names the type and takes the file.
+  update-mime-database "$root/usr/share/mime" || fail "update-mime-database"
+  grep -qx '50:application/x-orvane-pyramid:\*\.pyr' "$root/usr/share/mime/globs2" ||
+    fail "no glob for .PYR files: $(grep orvane "$root/usr/share/mime/globs2")"
+  expect_output 'orvane %f' sed -n 's/^Exec=//p' "$desktop"
+  expect_output 'application/x-orvane-pyramid;' sed -n 's/^MimeType=//p' "$desktop"
 }
 
 check_lintian() {
-  lintian --fail-on error,warning "$deb"
+  local package debs=()
+  for package in "${packages[@]}"; do debs+=("$(deb_of "$package")"); done
+  lintian --fail-on error,warning "${debs[@]}"
 }
 
-# Installs with apt-get, uses the programs from /usr/bin, removes, and finds
-# nothing left. Only where packages may be installed, and only when nothing
-# named orvane is there already, which this would replace and then remove.
+# Whether dpkg knows package $1 in any state but not-installed.
+known() {
+  dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null | grep -q '^.[^n]'
+}
+
+apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
+
+# Installs package $1 alone, without what it recommends.
+install_alone() {
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends \
+    "$(realpath "$(deb_of "$1")")" >"$work/install.log" 2>&1 ||
+    fail "apt-get install $1: $(cat "$work/install.log")"
+  installed=$(dpkg -L "$1")
+}
+
+# Removes package $1 and finds nothing of it left.
+remove_and_check() {
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" remove "$1" >"$work/remove.log" 2>&1 ||
+    fail "apt-get remove $1: $(cat "$work/remove.log")"
+  ! known "$1" || fail "dpkg still knows $1: $(dpkg-query -W -f='${db:Status-Abbrev}' "$1")"
+  local path
+  while read -r path; do
+    [ -d "$path" ] || [ ! -e "$path" ] || fail "left behind by $1: $path"
+  done <<<"$installed"
+  [ ! -e "/usr/share/doc/$1" ] || fail "left behind: /usr/share/doc/$1"
+}
+
+# A 4 x 4 layer of 0..15 row by row, whose finest layer comes out in Z-order.
+write_ramp() {
+  printf '\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f' >"$1"
+}
+expect_ramp_pyramid() {
+  expect_output "21" stat -c %s "$1"
+  expect_output "00 01 04 05 02 03 06 07 08 09 0c 0d 0a 0b 0e 0f" cells_from "$1" 5
+}
+
+# The companion alone: it runs, converts and loads, and neither it nor
+# anything it depends on, however deep, is Qt.
+check_companion_installed() {
+  expect_output "orvane-cli $version" /usr/bin/orvane-cli --version
+  [ ! -e /usr/bin/orvane ] || fail "orvane-cli installed /usr/bin/orvane"
+  ! ldd /usr/bin/orvane-cli | grep -E 'not found|libQt' || fail "orvane-cli's libraries"
+  local closure
+  closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+    --no-breaks --no-replaces --no-enhances orvane-cli | grep -v '^ ' | sort -u)
+  grep -q '^libc6$' <<<"$closure" || fail "no libc6 among the dependencies: $closure"
+  ! grep -Ei 'qt' <<<"$closure" || fail "orvane-cli pulls in Qt"
+  write_ramp "$work/ramp.004"
+  (cd "$work" && /usr/bin/orvane-cli convert ramp.004 >convert.log) ||
+    fail "convert: $(cat "$work/convert.log")"
+  expect_ramp_pyramid "$work/ramp.PYR"
+  /usr/bin/orvane-cli load "$work/ramp.PYR" >/dev/null || fail "load of the converted pyramid"
+  echo "orvane-cli alone: $(wc -l <<<"$closure") packages in its dependency closure, none of them Qt"
+}
+
+# The desktop program alone, without the companion it recommends: it finds
+# its libraries, prints its version without a display, converts the layer file
+# it is started with, and its file type reached the system's MIME database.
+check_desktop_installed() {
+  [ ! -e /usr/bin/orvane-cli ] || fail "orvane installed /usr/bin/orvane-cli"
+  ! ldd /usr/bin/orvane | grep 'not found' || fail "orvane lacks libraries"
+  expect_output "orvane $version" env -u DISPLAY /usr/bin/orvane --version
+  mkdir -m 700 "$work/user"
+  write_ramp "$work/window.004"
+  # Its own user folders, so nothing of the user's is touched; ended once the
+  # pyramid is written, as the window stays open.
+  (cd "$work" && exec env XDG_RUNTIME_DIR="$work/user" XDG_CONFIG_HOME="$work/user" \
+    HOME="$work/user" QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/orvane window.004) \
+    >"$work/orvane.log" 2>&1 &
+  local program=$! tries
+  for tries in $(seq 200); do
+    [ "$(stat -c %s "$work/window.PYR" 2>/dev/null)" != 21 ] || break
+    sleep 0.1
+  done
+  kill "$program" 2>/dev/null || true
+  wait "$program" || true
+  expect_ramp_pyramid "$work/window.PYR"
+  grep -q 'application/x-orvane-pyramid' /usr/share/mime/globs2 ||
+    fail "the system's MIME database has no type for .PYR files"
+  echo "orvane alone: converted the layer file it was started with"
+}
+
+# Installs each package alone, in turn, uses its program from /usr/bin,
+# removes it and finds nothing left. Only where packages may be installed, and
+# only when neither package is there already, which this would replace and
+# then remove.
 check_install_remove() {
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit $skip; }
   command -v apt-get >/dev/null || { echo "SKIP: no apt-get here"; exit $skip; }
-  if dpkg-query -W -f='${db:Status-Abbrev}' orvane 2>/dev/null | grep -q '^.[^n]'; then
-    echo "SKIP: a package orvane is installed on this machine"
-    exit $skip
-  fi
-  for program in /usr/bin/orvane /usr/bin/orvane-cli; do
-    [ ! -e "$program" ] || { echo "SKIP: $program exists outside the package"; exit $skip; }
+  local package
+  for package in "${packages[@]}"; do
+    if known "$package"; then
+      echo "SKIP: a package $package is installed on this machine"
+      exit $skip
+    fi
+    [ ! -e "/usr/bin/$package" ] || { echo "SKIP: /usr/bin/$package exists outside the package"; exit $skip; }
   done
 
   work=$(mktemp -d)
   # Removed again however the step ends, a stop by ctest's timeout included.
-  trap 'apt-get remove -y -qq orvane >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  trap 'apt-get remove -y -qq "${packages[@]}" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
   trap 'exit 1' INT TERM
-  local apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends "$(realpath "$deb")" \
-    >"$work/install.log" 2>&1 || fail "apt-get install: $(cat "$work/install.log")"
-  local installed
-  installed=$(dpkg -L orvane)
 
-  expect_output "orvane-cli $version" /usr/bin/orvane-cli --version
-  if ldd /usr/bin/orvane | grep -q 'not found'; then
-    fail "orvane lacks libraries: $(ldd /usr/bin/orvane)"
-  fi
-  # A 4 x 4 layer of 0..15 row by row: its finest layer comes out in Z-order.
-  printf '\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f' >"$work/ramp.004"
-  (cd "$work" && /usr/bin/orvane-cli convert ramp.004 >convert.log) ||
-    fail "convert: $(cat "$work/convert.log")"
-  expect_output "21" stat -c %s "$work/ramp.PYR"
-  expect_output "00 01 04 05 02 03 06 07 08 09 0c 0d 0a 0b 0e 0f" cells_from "$work/ramp.PYR" 5
-  /usr/bin/orvane-cli load "$work/ramp.PYR" >/dev/null || fail "load of the converted pyramid"
+  install_alone orvane-cli
+  check_companion_installed
+  remove_and_check orvane-cli
 
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" remove orvane >"$work/remove.log" 2>&1 ||
-    fail "apt-get remove: $(cat "$work/remove.log")"
-  if dpkg-query -W -f='${db:Status-Abbrev}' orvane 2>/dev/null | grep -q '^.[^n]'; then
-    fail "dpkg still knows orvane: $(dpkg-query -W -f='${db:Status-Abbrev}' orvane)"
-  fi
-  while read -r path; do
-    [ -d "$path" ] || [ ! -e "$path" ] || fail "left behind: $path"
-  done <<<"$installed"
-  [ ! -e /usr/share/doc/orvane ] || fail "left behind: /usr/share/doc/orvane"
+  install_alone orvane
+  check_desktop_installed
+  remove_and_check orvane
+  ! grep -q 'application/x-orvane-pyramid' /usr/share/mime/globs2 ||
+    fail "the type of .PYR files stayed in the system's MIME database"
 }
 
 case $step in
-build) build_package ;;
+build) build_packages ;;
 contents) check_contents ;;
 validators) check_validators ;;
 lintian) check_lintian ;;

@@ -40,6 +40,11 @@ public:
   QFileDialog* OpenDialogLayer1;
   QFileDialog* OpenDialogPyramid1;
 
+  // Opens a file named on the command line as the File menu would have
+  // opened it when chosen in its dialog: a layer file's extension converts it
+  // (Open Layer...), any other is loaded as a pyramid (Open Pyramid...).
+  void Open_File(const std::string& FileName);
+
   // Runs a file dialog modally; true when the user chose a file. Tests
   // answer the dialogs through it.
   std::function<bool(QFileDialog&)> Execute_Dialog;
@@ -63,6 +68,7 @@ private:
   void Create_Menu();
   QWidget* Create_Panel();
   void Create_Status_Bar();
+  void Set_Least_Size();
   void FormCreate();
   // The full path of the file chosen in Dialog; none when cancelled.
   std::optional<std::string> Chosen_File(QFileDialog& Dialog);

@@ -18,16 +18,21 @@ enum TIo_Code : int {
 constexpr int Unnamed_Errno_Base = 1000;
 
 // A failed open, size, read, write or close, carrying the file layer's code.
+// Its text is the code's alone; the system's own error number, when one
+// caused it, rides beside it for a report that may say more.
 class EInOutError : public std::runtime_error {
 public:
-  EInOutError(int Code, const std::string& Text) : std::runtime_error(Text), ErrorCode(Code) {}
+  EInOutError(int Code, const std::string& Text, int Errno = 0)
+      : std::runtime_error(Text), ErrorCode(Code), System_Errno(Errno) {}
   int ErrorCode;
+  int System_Errno;  // 0 when no system call's errno caused it (a short read, say)
 };
 
 // The code for a system error number.
 int Io_Code_From_Errno(int Errno);
 // "File not found" for 2 and so on; "I/O error " and the code for the others.
 std::string Io_Error_Text(int Code);
-[[noreturn]] void Raise_Io_Error(int Code);
+// Raises the error of Code; Errno, when given, is the system's reason for it.
+[[noreturn]] void Raise_Io_Error(int Code, int Errno = 0);
 // Raises the I/O error of the current errno.
 [[noreturn]] void Raise_Errno();
