@@ -188,8 +188,8 @@ struct TSave_Case {
   const char* What;
   std::function<void()> Build;
   std::string Input;
-  int Code;
-  int Lines;
+  int Code = 0;
+  int Lines = 0;
   // What the folder holds afterwards, made from what it held before.
   std::function<void(TSnapshot&)> Change = [](TSnapshot&) {};
   bool As_Nobody = false;
@@ -313,129 +313,205 @@ void Becomes_New(TSnapshot& S, const std::string& Name) { S[Name].Content = "new
 TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
   const std::string long_name = std::string(251, 'n');
   const TSave_Case cases[] = {
-      {"a new pyramid", [] { Put("FACE.002", Layer_002); }, "FACE.002", 0, 15,
-       [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); }},
-      {"a name of 255 bytes", [&] { Put(long_name + ".002", Layer_002); }, long_name + ".002", 0,
-       15, [&](TSnapshot& s) { s[long_name + ".PYR"] = New_Pyramid(); }},
-      {"a write-protected pyramid of the user's own is refused",
-       [] {
-         Make_Folder("mine", 0755, Nobody);
-         Put("mine/FACE.002", Layer_002);
-         Put("mine/FACE.PYR", Old_Bytes, 0444, Nobody);
-       },
-       "mine/FACE.002", 5, 13, [](TSnapshot&) {}, true},
-      {"a write-protected pyramid of root's in a folder of the user's is refused",
-       [] {
-         Make_Folder("mine", 0755, Nobody);
-         Put("mine/FACE.002", Layer_002);
-         Put("mine/FACE.PYR", Old_Bytes, 0444);
-       },
-       "mine/FACE.002", 5, 13, [](TSnapshot&) {}, true},
-      {"a folder the user may not write, holding a pyramid the user may write: in place",
-       [] {
-         Make_Folder("ro", 0755);
-         Put("ro/FACE.002", Layer_002);
-         Put("ro/FACE.PYR", Old_Bytes, 0644, Nobody);
-         chmod("ro", 0555);
-       },
-       "ro/FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "ro/FACE.PYR"); }, true},
-      {"a sticky folder holding another user's writable pyramid: in place",
-       [] {
-         Make_Folder("shared", 01777);
-         Put("shared/FACE.002", Layer_002);
-         Put("shared/FACE.PYR", Old_Bytes, 0666);
-       },
-       "shared/FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "shared/FACE.PYR"); }, true},
-      {"a user's pyramid converted by root keeps its owner, permission bits, attributes and "
-       "access list, and loses its set-user-ID, set-group-ID and sticky bits",
-       [] {
-         Put("FACE.002", Layer_002);
-         Put("FACE.PYR", Old_Bytes, 07640, Nobody);
-         Attribute("FACE.PYR", "user.origin", "scanner 7");
-         Attribute("FACE.PYR", "system.posix_acl_access", Access_List());
-       },
-       "FACE.002", 0, 15,
-       [](TSnapshot& s) {
-         Becomes_New(s, "FACE.PYR");
-         s["FACE.PYR"].Mode = 0664;  // the access list's mask stands for the group bits
-       }},
-      {"set-user-ID bits are not copied",
-       [] {
-         Put("SUID.002", Layer_002);
-         Put("SUID.PYR", Old_Bytes, 06777, Nobody);
-       },
-       "SUID.002", 0, 15,
-       [](TSnapshot& s) {
-         Becomes_New(s, "SUID.PYR");
-         s["SUID.PYR"].Mode = 0777;
-       }},
-      {"a pyramid with a second hard link is written in place",
-       [] {
-         Put("FACE.002", Layer_002);
-         Put("FACE.PYR", Old_Bytes);
-         if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
-       },
-       "FACE.002", 0, 15,
-       [](TSnapshot& s) {
-         Becomes_New(s, "FACE.PYR");
-         Becomes_New(s, "copy.PYR");
-       }},
-      {"a link to a pyramid in another folder: that file is replaced, the link stays",
-       [] {
-         Put("FACE.002", Layer_002);
-         Make_Folder("other", 0755);
-         Put("other/real.PYR", Old_Bytes, 0640, Nobody);
-         Link("other/real.PYR", "FACE.PYR");
-       },
-       "FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "other/real.PYR"); }},
-      {"a dangling link makes the file it names",
-       [] {
-         Put("FACE.002", Layer_002);
-         Link("missing.PYR", "FACE.PYR");
-       },
-       "FACE.002", 0, 15, [](TSnapshot& s) { s["missing.PYR"] = New_Pyramid(); }},
-      {"a link to itself is an invalid file name",
-       [] {
-         Put("FACE.002", Layer_002);
-         Link("FACE.PYR", "FACE.PYR");
-       },
-       "FACE.002", 3, 13},
-      {"a socket as the pyramid is refused",
-       [] {
-         Put("FACE.002", Layer_002);
-         Socket("FACE.PYR");
-       },
-       "FACE.002", 5, 13},
-      {"a socket as the layer is refused", [] { Socket("FACE.002"); }, "FACE.002", 5, 10},
-      {"a terminal as the layer is refused", [] { Link("/dev/tty", "FACE.002"); }, "FACE.002", 5,
-       10},
-      {"past the file-size limit, the disk is full and the old file whole",
-       [] {
-         Sparse("FACE.1K", 1048576);
-         Put("FACE.PYR", Old_Bytes);
-       },
-       "FACE.1K", 101, 14, [](TSnapshot&) {}, false, 1000000},
-      {"the same without unnamed files",
-       [] {
-         Sparse("FACE.1K", 1048576);
-         Put("FACE.PYR", Old_Bytes);
-       },
-       "FACE.1K", 101, 14, [](TSnapshot&) {}, false, 1000000, true},
-      {"without unnamed files a named temporary file replaces the pyramid",
-       [] {
-         Put("FACE.002", Layer_002);
-         Put("FACE.PYR", Old_Bytes, 0600, Nobody);
-       },
-       "FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); }, false, RLIM_INFINITY,
-       true},
-      {"a relative link in a folder whose path is longer than PATH_MAX",
-       [] {
-         Put("FACE.002", Layer_002);
-         Put("real.PYR", Old_Bytes);
-         Link("real.PYR", "FACE.PYR");
-       },
-       "FACE.002", 0, 15, [](TSnapshot& s) { Becomes_New(s, "real.PYR"); }, false, RLIM_INFINITY,
-       false, 0, 22},
+      {.What = "a new pyramid",
+       .Build = [] { Put("FACE.002", Layer_002); },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); }},
+      {.What = "a name of 255 bytes",
+       .Build = [&] { Put(long_name + ".002", Layer_002); },
+       .Input = long_name + ".002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [&](TSnapshot& s) { s[long_name + ".PYR"] = New_Pyramid(); }},
+      {.What = "a write-protected pyramid of the user's own is refused",
+       .Build =
+           [] {
+             Make_Folder("mine", 0755, Nobody);
+             Put("mine/FACE.002", Layer_002);
+             Put("mine/FACE.PYR", Old_Bytes, 0444, Nobody);
+           },
+       .Input = "mine/FACE.002",
+       .Code = 5,
+       .Lines = 13,
+       .As_Nobody = true},
+      {.What = "a write-protected pyramid of root's in a folder of the user's is refused",
+       .Build =
+           [] {
+             Make_Folder("mine", 0755, Nobody);
+             Put("mine/FACE.002", Layer_002);
+             Put("mine/FACE.PYR", Old_Bytes, 0444);
+           },
+       .Input = "mine/FACE.002",
+       .Code = 5,
+       .Lines = 13,
+       .As_Nobody = true},
+      {.What = "a folder the user may not write, holding a pyramid the user may write: in place",
+       .Build =
+           [] {
+             Make_Folder("ro", 0755);
+             Put("ro/FACE.002", Layer_002);
+             Put("ro/FACE.PYR", Old_Bytes, 0644, Nobody);
+             chmod("ro", 0555);
+           },
+       .Input = "ro/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "ro/FACE.PYR"); },
+       .As_Nobody = true},
+      {.What = "a sticky folder holding another user's writable pyramid: in place",
+       .Build =
+           [] {
+             Make_Folder("shared", 01777);
+             Put("shared/FACE.002", Layer_002);
+             Put("shared/FACE.PYR", Old_Bytes, 0666);
+           },
+       .Input = "shared/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "shared/FACE.PYR"); },
+       .As_Nobody = true},
+      {.What = "a user's pyramid converted by root keeps its owner, permission bits, attributes "
+               "and access list, and loses its set-user-ID, set-group-ID and sticky bits",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes, 07640, Nobody);
+             Attribute("FACE.PYR", "user.origin", "scanner 7");
+             Attribute("FACE.PYR", "system.posix_acl_access", Access_List());
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change =
+           [](TSnapshot& s) {
+             Becomes_New(s, "FACE.PYR");
+             s["FACE.PYR"].Mode = 0664;  // the access list's mask stands for the group bits
+           }},
+      {.What = "set-user-ID bits are not copied",
+       .Build =
+           [] {
+             Put("SUID.002", Layer_002);
+             Put("SUID.PYR", Old_Bytes, 06777, Nobody);
+           },
+       .Input = "SUID.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change =
+           [](TSnapshot& s) {
+             Becomes_New(s, "SUID.PYR");
+             s["SUID.PYR"].Mode = 0777;
+           }},
+      {.What = "a pyramid with a second hard link is written in place",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes);
+             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change =
+           [](TSnapshot& s) {
+             Becomes_New(s, "FACE.PYR");
+             Becomes_New(s, "copy.PYR");
+           }},
+      {.What = "a link to a pyramid in another folder: that file is replaced, the link stays",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Make_Folder("other", 0755);
+             Put("other/real.PYR", Old_Bytes, 0640, Nobody);
+             Link("other/real.PYR", "FACE.PYR");
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "other/real.PYR"); }},
+      {.What = "a dangling link makes the file it names",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Link("missing.PYR", "FACE.PYR");
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { s["missing.PYR"] = New_Pyramid(); }},
+      {.What = "a link to itself is an invalid file name",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Link("FACE.PYR", "FACE.PYR");
+           },
+       .Input = "FACE.002",
+       .Code = 3,
+       .Lines = 13},
+      {.What = "a socket as the pyramid is refused",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Socket("FACE.PYR");
+           },
+       .Input = "FACE.002",
+       .Code = 5,
+       .Lines = 13},
+      {.What = "a socket as the layer is refused",
+       .Build = [] { Socket("FACE.002"); },
+       .Input = "FACE.002",
+       .Code = 5,
+       .Lines = 10},
+      {.What = "a terminal as the layer is refused",
+       .Build = [] { Link("/dev/tty", "FACE.002"); },
+       .Input = "FACE.002",
+       .Code = 5,
+       .Lines = 10},
+      {.What = "past the file-size limit, the disk is full and the old file whole",
+       .Build =
+           [] {
+             Sparse("FACE.1K", 1048576);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.1K",
+       .Code = 101,
+       .Lines = 14,
+       .File_Size_Limit = 1000000},
+      {.What = "the same without unnamed files",
+       .Build =
+           [] {
+             Sparse("FACE.1K", 1048576);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.1K",
+       .Code = 101,
+       .Lines = 14,
+       .File_Size_Limit = 1000000,
+       .No_Unnamed_Files = true},
+      {.What = "without unnamed files a named temporary file replaces the pyramid",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes, 0600, Nobody);
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .No_Unnamed_Files = true},
+      {.What = "a relative link in a folder whose path is longer than PATH_MAX",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("real.PYR", Old_Bytes);
+             Link("real.PYR", "FACE.PYR");
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "real.PYR"); },
+       .Depth = 22},
   };
   for (const TSave_Case& c : cases) Run(c);
 }
@@ -465,15 +541,18 @@ TEST_F(Saving, APlantedLinkIsRefusedByTheKernelsLinkPolicy) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can turn fs.protected_symlinks on for the test";
   const TKernel_Setting policy("/proc/sys/fs/protected_symlinks", "1");
   if (!policy.Set) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
-  Run({"a link planted by nobody to a private file of root's",
-       [] {
-         Make_Folder("private", 0700);
-         Put("private/secret", Old_Bytes, 0600);
-         Make_Folder("shared", 01777);
-         Put("shared/FACE.002", Layer_002);
-         Link("../private/secret", "shared/FACE.PYR", Nobody);
-       },
-       "shared/FACE.002", 5, 13});
+  Run({.What = "a link planted by nobody to a private file of root's",
+       .Build =
+           [] {
+             Make_Folder("private", 0700);
+             Put("private/secret", Old_Bytes, 0600);
+             Make_Folder("shared", 01777);
+             Put("shared/FACE.002", Layer_002);
+             Link("../private/secret", "shared/FACE.PYR", Nobody);
+           },
+       .Input = "shared/FACE.002",
+       .Code = 5,
+       .Lines = 13});
 }
 
 // Killed in the middle of writing a 1431655765-byte pyramid, the program
@@ -489,11 +568,23 @@ TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
   };
   const auto converted = [](TSnapshot& s) { s["FACE.PYR"].Content = "1431655765 bytes"; };
   const TSave_Case cases[] = {
-      {"SIGKILL", build, "FACE.32K", 0, 0, converted, false, RLIM_INFINITY, false, SIGKILL},
-      {"SIGINT without unnamed files", build, "FACE.32K", 0, 0, converted, false, RLIM_INFINITY,
-       true, SIGINT},
-      {"SIGTERM without unnamed files", build, "FACE.32K", 0, 0, converted, false, RLIM_INFINITY,
-       true, SIGTERM},
+      {.What = "SIGKILL",
+       .Build = build,
+       .Input = "FACE.32K",
+       .Change = converted,
+       .Signal = SIGKILL},
+      {.What = "SIGINT without unnamed files",
+       .Build = build,
+       .Input = "FACE.32K",
+       .Change = converted,
+       .No_Unnamed_Files = true,
+       .Signal = SIGINT},
+      {.What = "SIGTERM without unnamed files",
+       .Build = build,
+       .Input = "FACE.32K",
+       .Change = converted,
+       .No_Unnamed_Files = true,
+       .Signal = SIGTERM},
   };
   for (const TSave_Case& c : cases) Run(c);
 }
