@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "ParallelIo.h"
 #include "Transfers.h"
@@ -22,17 +23,43 @@ bool Is_Regular(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
-
-TRead_File::TRead_File(const std::string& Name) {
-  // Non-blocking, so that opening a pipe returns at once and can be refused.
-  Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (Fd < 0) Raise_Errno();
-  if (!Is_Regular(Fd)) {
-    close(Fd);
-    Fd = -1;
+// Only a lease makes a non-blocking open of a file fail at once (EWOULDBLOCK).
+// The file is then taken by a handle that opens nothing and so cannot block,
+// checked, and opened through that handle as a plain open, which breaks the
+// lease and waits. Without /proc it stays refused.
+int Open_After_Lease_Break(const std::string& Name, int Flags) {
+  const int handle = open(Name.c_str(), O_PATH | O_CLOEXEC);
+  if (handle < 0) return -1;
+  if (!Is_Regular(handle)) {
+    close(handle);
     Raise_Io_Error(Access_Denied);
   }
+  const int fd = open(("/proc/self/fd/" + std::to_string(handle)).c_str(), Flags);
+  const int error = fd < 0 && errno == ENOENT ? EWOULDBLOCK : errno;
+  close(handle);
+  errno = error;
+  return fd;
+}
+
+}  // namespace
+
+int Open_Regular_File(const std::string& Name, int Flags) {
+  Flags |= O_CLOEXEC | O_NOCTTY;
+  // Non-blocking, so that opening a pipe returns at once and can be refused.
+  int fd = open(Name.c_str(), Flags | O_NONBLOCK);
+  if (fd < 0 && errno == EWOULDBLOCK) fd = Open_After_Lease_Break(Name, Flags);
+  if (fd < 0) return -1;
+  if (!Is_Regular(fd)) {
+    close(fd);
+    Raise_Io_Error(Access_Denied);
+  }
+  // From here on the file is used as a plain open would have left it.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+TRead_File::TRead_File(const std::string& Name) : Fd(Open_Regular_File(Name, O_RDONLY)) {
+  if (Fd < 0) Raise_Errno();
 }
 
 TRead_File::~TRead_File() {
