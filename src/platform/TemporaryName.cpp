@@ -4,26 +4,42 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <iterator>
 
 namespace {
 
-// The signals whose default action ends the program and that a handler can
-// catch (SIGKILL cannot be; a killed program leaves what it had named).
-constexpr int Ending_Signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+// Whether the default action of Signal ends the program: the real-time
+// signals and every standard one but those that are ignored (SIGCHLD,
+// SIGURG, SIGWINCH), that stop or continue the program, and SIGKILL, which
+// cannot be caught (a killed program leaves what it had named).
+bool Ends_Program(int Signal) {
+  switch (Signal) {
+    case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT:
+    case SIGBUS: case SIGFPE: case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE:
+    case SIGALRM: case SIGTERM: case SIGSTKFLT: case SIGXCPU: case SIGXFSZ: case SIGVTALRM:
+    case SIGPROF: case SIGPOLL: case SIGPWR: case SIGSYS:
+      return true;
+    default:
+      return Signal >= SIGRTMIN && Signal <= SIGRTMAX;
+  }
+}
+
+void Add_Ending_Signals(sigset_t& Set) {
+  for (int s = 1; s < NSIG; ++s)
+    if (Ends_Program(s)) sigaddset(&Set, s);
+}
 
 constexpr std::size_t Name_Length = 14;  // ".orvane-" and six characters
 
 // What the handler needs, set only while the signals are held.
 volatile sig_atomic_t Recorded_Folder = -1;
 char Recorded_Name[Name_Length + 1];
-bool Installed[std::size(Ending_Signals)];
+bool Installed[NSIG];
 
 void Remove_Then_End(int Signal) {
   if (Recorded_Folder >= 0) unlinkat(Recorded_Folder, Recorded_Name, 0);
   // The handler was reset to the default action on entry: the signal raised
-  // again ends the program once the handler returns.
+  // again ends the program once the handler returns, with the exit status and
+  // core dump that it would have had.
   raise(Signal);
 }
 
@@ -47,7 +63,7 @@ std::string Fresh_Temporary_Name() {
 TSignals_Held::TSignals_Held() {
   sigset_t held;
   sigemptyset(&held);
-  for (const int s : Ending_Signals) sigaddset(&held, s);
+  Add_Ending_Signals(held);
   pthread_sigmask(SIG_BLOCK, &held, &Previous);
 }
 
@@ -59,25 +75,26 @@ void Record_Temporary(int Folder_Fd, const std::string& Name) {
   Recorded_Folder = Folder_Fd;
   // Only signals left to their default action: one that the program ignores
   // or handles itself does not end it here either.
-  for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
+  for (int s = 1; s < NSIG; ++s) {
+    if (!Ends_Program(s)) continue;
     struct sigaction current {};
-    sigaction(Ending_Signals[i], nullptr, &current);
-    Installed[i] = current.sa_handler == SIG_DFL && !(current.sa_flags & SA_SIGINFO);
-    if (!Installed[i]) continue;
+    Installed[s] = sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+                   !(current.sa_flags & SA_SIGINFO);
+    if (!Installed[s]) continue;
     struct sigaction removal {};
     removal.sa_handler = Remove_Then_End;
     removal.sa_flags = SA_RESETHAND;
     sigemptyset(&removal.sa_mask);
-    for (const int s : Ending_Signals) sigaddset(&removal.sa_mask, s);
-    sigaction(Ending_Signals[i], &removal, nullptr);
+    Add_Ending_Signals(removal.sa_mask);
+    sigaction(s, &removal, nullptr);
   }
 }
 
 void Forget_Temporary() {
   Recorded_Folder = -1;
-  for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
-    if (!Installed[i]) continue;
-    signal(Ending_Signals[i], SIG_DFL);
-    Installed[i] = false;
+  for (int s = 1; s < NSIG; ++s) {
+    if (!Installed[s]) continue;
+    signal(s, SIG_DFL);
+    Installed[s] = false;
   }
 }
