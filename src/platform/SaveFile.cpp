@@ -71,15 +71,18 @@ bool Names_May_Go(int Folder_Fd) {
 // Whether Fd is a file mounted over its name (a bind mount, a container's
 // volume): a rename cannot replace it.
 bool Mounted_Over_Its_Name(int Fd, int Folder_Fd) {
-  struct statx file {}, folder {};
+  struct statx file {};
+  struct statx folder {};
   if (statx(Fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &file) == 0 &&
       statx(Folder_Fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &folder) == 0) {
     if (file.stx_mask & folder.stx_mask & STATX_MNT_ID) return file.stx_mnt_id != folder.stx_mnt_id;
     if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
       return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   }
-  struct stat a {}, b {};
-  return fstat(Fd, &a) == 0 && fstat(Folder_Fd, &b) == 0 && a.st_dev != b.st_dev;
+  struct stat file_stat {};
+  struct stat folder_stat {};
+  return fstat(Fd, &file_stat) == 0 && fstat(Folder_Fd, &folder_stat) == 0 &&
+         file_stat.st_dev != folder_stat.st_dev;
 }
 
 bool Same_File(const struct stat& A, const struct stat& B) {

@@ -3,24 +3,25 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-// Whether the default action of Signal ends the program: the real-time
-// signals and every standard one but those that are ignored (SIGCHLD,
-// SIGURG, SIGWINCH), that stop or continue the program, and SIGKILL, which
-// cannot be caught (a killed program leaves what it had named).
+// The standard signals whose default action ends the program: all but those
+// that are ignored (SIGCHLD, SIGURG, SIGWINCH), that stop or continue it, and
+// SIGKILL, which cannot be caught (a killed program leaves what it had named).
+constexpr int Standard_Ending_Signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                           SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                           SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                           SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
+
+// Whether the default action of Signal ends the program; the real-time signals' does.
 bool Ends_Program(int Signal) {
-  switch (Signal) {
-    case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT:
-    case SIGBUS: case SIGFPE: case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE:
-    case SIGALRM: case SIGTERM: case SIGSTKFLT: case SIGXCPU: case SIGXFSZ: case SIGVTALRM:
-    case SIGPROF: case SIGPOLL: case SIGPWR: case SIGSYS:
-      return true;
-    default:
-      return Signal >= SIGRTMIN && Signal <= SIGRTMAX;
-  }
+  return std::find(std::begin(Standard_Ending_Signals), std::end(Standard_Ending_Signals),
+                   Signal) != std::end(Standard_Ending_Signals) ||
+         (Signal >= SIGRTMIN && Signal <= SIGRTMAX);
 }
 
 void Add_Ending_Signals(sigset_t& Set) {
