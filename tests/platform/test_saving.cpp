@@ -1,11 +1,16 @@
 // Replacing a pyramid file, tried for real as an attacker and as a user of
-// shared folders would: each case builds a folder, converts in a child
-// process (as nobody, with a lowered file-size limit, on a file system without
-// unnamed files, or killed in the middle of the save) and compares the
+// shared folders and unusual systems would: each case builds a folder,
+// converts in a child process (as nobody, under lowered limits, on a file
+// system without unnamed files, beside another process that holds a lease or
+// truncates the file, or killed in the middle of the save) and compares the
 // folder afterwards with what it held before.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,9 +20,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -29,6 +37,13 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 
+// The exit status of a case's Build when the machine cannot give the case.
+constexpr int Unavailable = 77;
+
+// The inode flags the snapshot shows: those chattr shows, but the index that
+// a growing folder gets by itself.
+constexpr unsigned Shown_Flags = FS_FL_USER_VISIBLE & ~FS_INDEX_FL;
+
 // What the test sees of one entry of a folder.
 struct TEntry {
   std::string Kind;  // "file", "link", "folder", "socket", "fifo"
@@ -38,12 +53,14 @@ struct TEntry {
   nlink_t Links = 0;
   std::string Content;  // a file's label or size, a link's target
   std::map<std::string, std::string> Attributes;
+  unsigned Flags = 0;  // the inode flags of a file or folder, as chattr sets them
 
   std::string Text() const {
     std::ostringstream text;
     text << Kind << " " << std::oct << Mode << std::dec << " " << Owner << ":" << Group << " "
          << Links << " " << Content;
     for (const auto& [name, value] : Attributes) text << " " << name << "=" << value.size();
+    if (Flags != 0) text << " flags=" << std::hex << Flags;
     return text.str();
   }
   bool operator==(const TEntry&) const = default;
@@ -88,6 +105,11 @@ std::map<std::string, std::string> Attributes(int Folder, const std::string& Nam
   return attributes;
 }
 
+unsigned Inode_Flags(int Fd) {
+  int flags = 0;
+  return ioctl(Fd, FS_IOC_GETFLAGS, &flags) == 0 ? unsigned(flags) & Shown_Flags : 0;
+}
+
 // Every entry under Folder, hidden ones included, by its path below it.
 void Take_Snapshot(int Folder, const std::string& Prefix, TSnapshot& Snapshot) {
   DIR* dir = fdopendir(dup(Folder));
@@ -103,6 +125,9 @@ void Take_Snapshot(int Folder, const std::string& Prefix, TSnapshot& Snapshot) {
       entry.Kind = "file";
       entry.Content = Label(Folder, name, st.st_size);
       entry.Attributes = Attributes(Folder, name);
+      const int fd = openat(Folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      entry.Flags = Inode_Flags(fd);
+      if (fd >= 0) close(fd);
     } else if (S_ISLNK(st.st_mode)) {
       char target[4096];
       const ssize_t n = readlinkat(Folder, name.c_str(), target, sizeof target);
@@ -110,6 +135,7 @@ void Take_Snapshot(int Folder, const std::string& Prefix, TSnapshot& Snapshot) {
     } else if (S_ISDIR(st.st_mode)) {
       entry.Kind = "folder";
       const int sub = openat(Folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      entry.Flags = Inode_Flags(sub);
       Take_Snapshot(sub, Prefix + name + "/", Snapshot);
       close(sub);
     } else {
@@ -163,6 +189,56 @@ void Attribute(const std::string& File, const std::string& Name, const std::stri
   if (setxattr(File.c_str(), Name.c_str(), Value.data(), Value.size(), 0) != 0) _exit(95);
 }
 
+void Owned_By(const std::string& File, uid_t Owner, gid_t Group) {
+  if (chown(File.c_str(), Owner, Group) != 0) _exit(97);
+}
+
+// chattr: the flags are added to those File has.
+void Add_Inode_Flags(const std::string& File, int Flags) {
+  const int fd = open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) _exit(Unavailable);
+  flags |= Flags;
+  if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) _exit(Unavailable);
+  close(fd);
+}
+
+// mount --bind Source Target, in the test's own mount namespace.
+void Bind(const std::string& Source, const std::string& Target) {
+  if (mount(Source.c_str(), Target.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(Unavailable);
+}
+
+// A case about a signal's handler needs it at its default action, which the
+// sanitizers do not leave SIGSEGV and SIGBUS.
+void Needs_Default_Action(int Signal) {
+  struct sigaction current {};
+  if (sigaction(Signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+    _exit(Unavailable);
+}
+
+// The steps a converting child may take first.
+void Pin_To_One_Core() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) _exit(84);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) {
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      break;
+    }
+  if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(84);
+}
+
+// Leaves the child Spare descriptors besides standard input, output and error.
+void Leave_Descriptors(int Spare) {
+  const rlimit limit{rlim_t(3 + Spare), rlim_t(3 + Spare)};
+  if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(85);
+}
+
+void Fail(const std::vector<unsigned>& Calls, int Errno) {
+  if (!Fail_Calls(Calls, Errno)) _exit(86);
+}
+
 // An access list giving nobody read and write: user::rw-, user:nobody:rw-,
 // group::r--, mask::rw-, other::r--, in the kernel's own format.
 std::string Access_List() {
@@ -197,6 +273,17 @@ struct TSave_Case {
   bool No_Unnamed_Files = false;
   int Signal = 0;  // sent once the save is under way; Code and Lines are then not looked at
   int Depth = 0;   // folders of 200-byte names the case's folder lies below
+  // Run in the converting child just before the conversion.
+  std::function<void()> In_Child = [] {};
+  bool Signal_Ignored = false;  // the child ignores Signal: the save goes on to its end
+  // A file on which another process holds a lease of type Lease until it is broken.
+  std::string Leased;
+  int Lease = F_RDLCK;
+  // A file that another process truncates and sets back to Truncated_Size
+  // bytes, again and again, until the conversion has ended.
+  std::string Truncated;
+  off_t Truncated_Size = 0;
+  const char* Needs = "";  // what the machine lacks when Build ends as Unavailable
 };
 
 void Convert(const TSave_Case& Case, TOutcome& Outcome) {
@@ -204,7 +291,12 @@ void Convert(const TSave_Case& Case, TOutcome& Outcome) {
   if (Case.No_Unnamed_Files && !Refuse_Unnamed_Files()) _exit(80);
   const rlimit limit{Case.File_Size_Limit, Case.File_Size_Limit};
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(81);
+  // A signal that dumps core must not leave a core file in the case's folder.
+  const rlimit no_core{0, 0};
+  if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(81);
+  if (Case.Signal_Ignored) signal(Case.Signal, SIG_IGN);
   if (Case.As_Nobody && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(82);
+  Case.In_Child();
   Recording_Commands commands;
   commands.Reset_Pyramid();
   int code = 0;
@@ -217,9 +309,9 @@ void Convert(const TSave_Case& Case, TOutcome& Outcome) {
   commands.Free_Pyramid();
 }
 
-// Whether the child Pid holds open a file in Folder other than Input, with
-// its room reserved: the save is then under way.
-bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Input) {
+// Whether the child Pid holds open a file in Folder that was not there
+// before (in Before), with its room reserved: the save is then under way.
+bool Save_Under_Way(pid_t Pid, const std::string& Folder, const TSnapshot& Before) {
   const std::string fds = "/proc/" + std::to_string(Pid) + "/fd";
   DIR* dir = opendir(fds.c_str());
   if (dir == nullptr) return false;
@@ -230,7 +322,7 @@ bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Inp
     const ssize_t n = readlink(fd.c_str(), target, sizeof target);
     struct stat st {};
     const std::string path(target, std::size_t(std::max<ssize_t>(n, 0)));
-    if (path.rfind(Folder + "/", 0) == 0 && path != Folder + "/" + Input &&
+    if (path.rfind(Folder + "/", 0) == 0 && !Before.contains(path.substr(Folder.size() + 1)) &&
         stat(fd.c_str(), &st) == 0 && st.st_size > 0)
       saving = true;
   }
@@ -238,11 +330,81 @@ bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Inp
   return saving;
 }
 
+// Another process holding a lease on a file in Folder: it lets go once a
+// save breaks the lease, as a file server does when another client opens.
+class TLease_Holder {
+public:
+  TLease_Holder(int Folder, const std::string& Name, int Type) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    Pid = Start_Child([&] {
+      sigset_t io;
+      sigemptyset(&io);
+      sigaddset(&io, SIGIO);
+      sigprocmask(SIG_BLOCK, &io, nullptr);
+      const int fd =
+          openat(Folder, Name.c_str(), (Type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+      const char held = fd >= 0 && fcntl(fd, F_SETLEASE, Type) == 0;
+      if (write(ready[1], &held, 1) != 1 || !held) return 1;
+      const timespec patience{30, 0};
+      const bool broken = sigtimedwait(&io, nullptr, &patience) == SIGIO;
+      fcntl(fd, F_SETLEASE, F_UNLCK);
+      return broken ? 0 : 2;
+    });
+    close(ready[1]);
+    char held = 0;
+    Held = read(ready[0], &held, 1) == 1 && held;
+    close(ready[0]);
+  }
+  // 0 when the lease was broken and let go.
+  int Wait() { return Wait_For_Child(Pid); }
+
+  bool Held = false;
+
+private:
+  pid_t Pid = -1;
+};
+
+// Undoes what a case's folder holds beyond files, so that it can be removed:
+// the mounts under Top, and append-only and immutable flags.
+void Release(const std::string& Top) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::vector<std::string> points;
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    fields >> id >> parent >> device >> root >> point;
+    if (point.rfind(Top + "/", 0) == 0) points.push_back(point);
+  }
+  for (auto point = points.rbegin(); point != points.rend(); ++point)
+    umount2(point->c_str(), MNT_DETACH);
+  std::vector<std::string> entries = {Top};
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Top, ignored))
+    if (!e.is_symlink()) entries.push_back(e.path());
+  for (const std::string& entry : entries) {
+    const int fd = open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL))) {
+      flags &= ~(FS_APPEND_FL | FS_IMMUTABLE_FL);
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+  }
+}
+
 class Saving : public Commands_Test {
 protected:
   // Builds the case's folder, converts in it and checks what it holds after.
+  // A case the machine cannot give is noted for Skip_Those_Not_Given.
   void Run(const TSave_Case& Case) {
     SCOPED_TRACE(Case.What);
+    // Mounts made for a case stay inside this test process.
+    static const bool private_mounts =
+        geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    (void)private_mounts;
     std::filesystem::permissions(Folder, std::filesystem::perms(0755));
     const std::string top = Path("case");
     ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
@@ -255,16 +417,28 @@ protected:
       work = deeper;
     }
     ASSERT_GE(work, 0);
-    ASSERT_EQ(Run_In_Child([&] {
-                if (fchdir(work) != 0) return 1;
-                Case.Build();
-                return 0;
-              }),
-              0)
-        << "the case's folder could not be built";
+    const int built = Run_In_Child([&] {
+      if (fchdir(work) != 0) return 1;
+      Case.Build();
+      return 0;
+    });
+    if (built == Unavailable) {
+      Not_Given.push_back(std::string(Case.What) + ": needs " + Case.Needs);
+      return Clean_Up(top, work);
+    }
+    ASSERT_EQ(built, 0) << "the case's folder could not be built";
     TSnapshot expected = Snapshot_Of(work);
     const TSnapshot before = expected;
     Case.Change(expected);
+    std::optional<TLease_Holder> holder;
+    if (!Case.Leased.empty()) {
+      holder.emplace(work, Case.Leased, Case.Lease);
+      if (!holder->Held) {
+        holder->Wait();
+        Not_Given.push_back(std::string(Case.What) + ": needs a lease (fcntl F_SETLEASE)");
+        return Clean_Up(top, work);
+      }
+    }
 
     auto* outcome = static_cast<TOutcome*>(
         mmap(nullptr, sizeof(TOutcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -274,18 +448,30 @@ protected:
       Convert(Case, *outcome);
       return 0;
     });
+    std::atomic<bool> converted{false};
+    std::thread truncator;
+    if (!Case.Truncated.empty())
+      truncator = std::thread([&] {
+        const int fd = openat(work, Case.Truncated.c_str(), O_WRONLY | O_CLOEXEC);
+        while (fd >= 0 && !converted)
+          if (ftruncate(fd, 0) != 0 || ftruncate(fd, Case.Truncated_Size) != 0) break;
+        if (fd >= 0) close(fd);
+      });
     int status = 0;
     if (Case.Signal != 0) {
       char path[4096];
       const ssize_t n =
           readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
       const std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
-      while (!Save_Under_Way(pid, folder, Case.Input) && waitpid(pid, &status, WNOHANG) == 0)
+      while (!Save_Under_Way(pid, folder, before) && waitpid(pid, &status, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       kill(pid, Case.Signal);
     }
     waitpid(pid, &status, 0);
-    if (Case.Signal != 0) {
+    converted = true;
+    if (truncator.joinable()) truncator.join();
+    if (holder) EXPECT_EQ(holder->Wait(), 0) << "the lease was not broken and let go";
+    if (Case.Signal != 0 && !Case.Signal_Ignored) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == Case.Signal)
           << "the save ended before the signal came";
       const TSnapshot after = Snapshot_Of(work);
@@ -300,9 +486,26 @@ protected:
       EXPECT_EQ(after, expected) << "after:" << Text(after) << "\nexpected:" << Text(expected);
     }
     munmap(outcome, sizeof(TOutcome));
-    close(work);
-    std::filesystem::remove_all(top);
+    Clean_Up(top, work);
   }
+
+  // Skips the test, naming the cases that the machine could not give, once
+  // all the others have run.
+  void Skip_Those_Not_Given() {
+    if (Not_Given.empty()) return;
+    std::string list;
+    for (const std::string& c : Not_Given) list += "\n  " + c;
+    GTEST_SKIP() << "cases this machine cannot give:" << list;
+  }
+
+private:
+  void Clean_Up(const std::string& Top, int Work) {
+    close(Work);
+    Release(std::filesystem::canonical(Top));
+    std::filesystem::remove_all(Top);
+  }
+
+  std::vector<std::string> Not_Given;
 };
 
 // The entry a conversion writes anew, as root or as nobody, umask 022.
@@ -512,8 +715,199 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Lines = 15,
        .Change = [](TSnapshot& s) { Becomes_New(s, "real.PYR"); },
        .Depth = 22},
+      {.What = "an append-only folder is written in place: a temporary file's name could not go",
+       .Build =
+           [] {
+             Make_Folder("log", 0755);
+             Put("log/FACE.002", Layer_002);
+             Put("log/FACE.PYR", Old_Bytes);
+             Add_Inode_Flags("log", FS_APPEND_FL);
+           },
+       .Input = "log/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
+       .Needs = "inode flags (chattr +a)"},
+      {.What = "the same without unnamed files",
+       .Build =
+           [] {
+             Make_Folder("log", 0755);
+             Put("log/FACE.002", Layer_002);
+             Put("log/FACE.PYR", Old_Bytes);
+             Add_Inode_Flags("log", FS_APPEND_FL);
+           },
+       .Input = "log/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
+       .No_Unnamed_Files = true,
+       .Needs = "inode flags (chattr +a)"},
+      {.What = "a new pyramid in an append-only folder gets its own name at once",
+       .Build =
+           [] {
+             Make_Folder("log", 0755);
+             Put("log/FACE.002", Layer_002);
+             Add_Inode_Flags("log", FS_APPEND_FL);
+           },
+       .Input = "log/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { s["log/FACE.PYR"] = New_Pyramid(); },
+       .Needs = "inode flags (chattr +a)"},
+      {.What = "a rename refused in the end: the bytes go over the old file in place",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .In_Child =
+           [] {
+             Fail({__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY);
+           }},
+      {.What = "a file mounted over the pyramid's name (a bind mount) is written in place",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Make_Folder("volume", 0755);
+             Put("volume/real.PYR", Old_Bytes);
+             Put("FACE.PYR", {});
+             Bind("volume/real.PYR", "FACE.PYR");
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change =
+           [](TSnapshot& s) {
+             Becomes_New(s, "FACE.PYR");
+             Becomes_New(s, "volume/real.PYR");
+           },
+       .Needs = "root, to bind-mount a file"},
+      {.What = "a read lease on the pyramid is broken and waited for",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .Leased = "FACE.PYR",
+       .Lease = F_RDLCK},
+      {.What = "a write lease on the layer file is broken and waited for",
+       .Build = [] { Put("FACE.002", Layer_002); },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); },
+       .Leased = "FACE.002",
+       .Lease = F_WRLCK},
+      {.What = "another process truncating a pyramid written in place cannot end the save",
+       .Build =
+           [] {
+             Sparse("FACE.4K", 16777216);
+             Put("FACE.PYR", Old_Bytes);
+             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+           },
+       .Input = "FACE.4K",
+       .Code = 0,
+       .Lines = 15,
+       .Change =
+           [](TSnapshot& s) { s["FACE.PYR"].Content = s["copy.PYR"].Content = "22369621 bytes"; },
+       .Truncated = "FACE.PYR",
+       .Truncated_Size = 22369621},
+      {.What = "too few descriptors to replace the pyramid: an error, and the old file whole",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.002",
+       .Code = 4,
+       .Lines = 13,
+       .In_Child = [] { Leave_Descriptors(1); }},
+      {.What = "the inode flags that the owner set (chattr +d +A +S) are kept",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes);
+             Add_Inode_Flags("FACE.PYR", FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .Needs = "inode flags (chattr +d +A +S)"},
+      {.What = "a pyramid whose user and group differ (nobody:root) keeps both",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes, 0640);
+             Owned_By("FACE.PYR", Nobody, 0);
+           },
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); }},
+      {.What = "in a folder with a default access list, the new file has the old one's "
+               "attributes and no others",
+       .Build =
+           [] {
+             Make_Folder("acl", 0755);
+             Attribute("acl", "system.posix_acl_default", Access_List());
+             Put("acl/FACE.002", Layer_002);
+             Put("acl/FACE.PYR", Old_Bytes);
+             if (removexattr("acl/FACE.PYR", "system.posix_acl_access") != 0) _exit(97);
+           },
+       .Input = "acl/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "acl/FACE.PYR"); }},
+      {.What = "a link into another folder under a file-size limit: that file is replaced, so "
+               "it stays whole",
+       .Build =
+           [] {
+             Sparse("FACE.1K", 1048576);
+             Make_Folder("other", 0755);
+             Put("other/real.PYR", Old_Bytes);
+             Link("other/real.PYR", "FACE.PYR");
+           },
+       .Input = "FACE.1K",
+       .Code = 101,
+       .Lines = 14,
+       .File_Size_Limit = 1000000},
+      {.What = "pinned to one core, a large pyramid gets the one plain write (no pwrite)",
+       .Build =
+           [] {
+             Sparse("FACE.4K", 16777216);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.4K",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "22369621 bytes"; },
+       .In_Child =
+           [] {
+             Pin_To_One_Core();
+             Fail({__NR_pwrite64}, EIO);
+           }},
+      {.What = "a reservation of room that fails with EIO: an error, and the old file whole",
+       .Build =
+           [] {
+             Put("FACE.002", Layer_002);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.002",
+       .Code = 1000 + EIO,
+       .Lines = 14,
+       .In_Child = [] { Fail({__NR_fallocate}, EIO); }},
   };
   for (const TSave_Case& c : cases) Run(c);
+  Skip_Those_Not_Given();
 }
 
 // Sets a kernel setting for as long as this lives.
@@ -585,8 +979,34 @@ TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
        .Change = converted,
        .No_Unnamed_Files = true,
        .Signal = SIGTERM},
+      {.What = "SIGTERM ignored by the program: the save goes on to its end",
+       .Build = build,
+       .Input = "FACE.32K",
+       .Lines = 15,
+       .Change = converted,
+       .No_Unnamed_Files = true,
+       .Signal = SIGTERM,
+       .Signal_Ignored = true},
   };
   for (const TSave_Case& c : cases) Run(c);
+  // Each signal whose default action ends the program removes the named file.
+  const std::pair<int, const char*> ending[] = {
+      {SIGABRT, "SIGABRT"},   {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},   {SIGRTMIN, "SIGRTMIN"},
+      {SIGRTMAX, "SIGRTMAX"}, {SIGBUS, "SIGBUS"},   {SIGSEGV, "SIGSEGV"},
+  };
+  for (const auto& [signal, name] : ending)
+    Run({.What = name,
+         .Build =
+             [&, signal = signal] {
+               Needs_Default_Action(signal);
+               build();
+             },
+         .Input = "FACE.32K",
+         .Change = converted,
+         .No_Unnamed_Files = true,
+         .Signal = signal,
+         .Needs = "the signal at its default action (a sanitizer handles it)"});
+  Skip_Those_Not_Given();
 }
 
 }  // namespace
