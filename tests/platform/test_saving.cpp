@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "LeaseHolder.h"
 #include "SyscallFilters.h"
 #include "RecordingCommands.h"
 
@@ -329,41 +330,6 @@ bool Save_Under_Way(pid_t Pid, const std::string& Folder, const TSnapshot& Befor
   closedir(dir);
   return saving;
 }
-
-// Another process holding a lease on a file in Folder: it lets go once a
-// save breaks the lease, as a file server does when another client opens.
-class TLease_Holder {
-public:
-  TLease_Holder(int Folder, const std::string& Name, int Type) {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return;
-    Pid = Start_Child([&] {
-      sigset_t io;
-      sigemptyset(&io);
-      sigaddset(&io, SIGIO);
-      sigprocmask(SIG_BLOCK, &io, nullptr);
-      const int fd =
-          openat(Folder, Name.c_str(), (Type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-      const char held = fd >= 0 && fcntl(fd, F_SETLEASE, Type) == 0;
-      if (write(ready[1], &held, 1) != 1 || !held) return 1;
-      const timespec patience{30, 0};
-      const bool broken = sigtimedwait(&io, nullptr, &patience) == SIGIO;
-      fcntl(fd, F_SETLEASE, F_UNLCK);
-      return broken ? 0 : 2;
-    });
-    close(ready[1]);
-    char held = 0;
-    Held = read(ready[0], &held, 1) == 1 && held;
-    close(ready[0]);
-  }
-  // 0 when the lease was broken and let go.
-  int Wait() { return Wait_For_Child(Pid); }
-
-  bool Held = false;
-
-private:
-  pid_t Pid = -1;
-};
 
 // Undoes what a case's folder holds beyond files, so that it can be removed:
 // the mounts under Top, and append-only and immutable flags.
