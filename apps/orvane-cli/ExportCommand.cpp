@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -34,6 +35,16 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   const std::optional<TPicture_Format> format = Format_From_Name(output);
   if (!format) return {TOutcome::Usage_Error, "OUTPUT must end in .png or .pgm: '" + output + "'"};
 
+  // As cp refuses to: replacing the pyramid (through a hard link, say) by its
+  // own picture would lose it.
+  struct stat in {};
+  struct stat out {};
+  if (stat(pyramid.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
+      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", pyramid.c_str(),
+                 output.c_str());
+    return {TOutcome::Failed, {}};
+  }
   if (!Load(pyramid)) return {TOutcome::Failed, {}};
   if (*layer > Layer_Number)
     return {TOutcome::Usage_Error, pyramid + " has layers 0 to " + std::to_string(Layer_Number) +

@@ -17,6 +17,7 @@
 
 #include "ChildProcess.h"
 #include "DefinePyramidUnit.h"
+#include "LeaseHolder.h"
 #include "SmallDisk.h"
 #include "TempFolder.h"
 
@@ -42,8 +43,8 @@ protected:
     return Path(Name);
   }
 
-  // Runs the program with Arguments, its address space limited to Memory_Limit
-  // bytes when that is given; its two output streams go to files.
+  // Runs the program in Folder with Arguments, its address space limited to
+  // Memory_Limit bytes when that is given; its two output streams go to files.
   Cli_Result Run(const std::vector<std::string>& Arguments,
                  rlim_t Memory_Limit = RLIM_INFINITY) const {
     const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
@@ -54,7 +55,8 @@ protected:
     argv.push_back(nullptr);
     const int status = Run_In_Child([&] {
       const rlimit limit{Memory_Limit, Memory_Limit};
-      if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
+      if (chdir(Folder.c_str()) != 0 ||
+          dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
           setrlimit(RLIMIT_AS, &limit) != 0)
         return 127;
@@ -182,6 +184,11 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       {{"load"}, 2, "", "orvane-cli: no file given\nUsage: "},
       {{"--help"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
       {{"--version"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
+      {{"convert", "--help"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
+      {{"export", "a.PYR", "-h"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
+      {{"verify", "--version", "a.PYR"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
+      {{"convert", "--"}, 2, "", "orvane-cli: no file given\nUsage: "},
+      {{"load", "--", "--help"}, 1, "", "orvane-cli: --help: File not found\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -196,6 +203,15 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       EXPECT_EQ(result.Err, "");
     }
   }
+}
+
+// "--" ends the options: a file whose name begins with a dash is converted.
+TEST_F(Cli, TheEndOfTheOptionsLetsANameBeginWithADash) {
+  Write_File("-x.002", std::string("\x0a\x14\x1e\x28", 4));
+  const Cli_Result result = Run({"convert", "--", "-x.002"});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, Lines(Converted_002("-x.002", "-x.PYR")));
+  EXPECT_EQ(Read_Text(Path("-x.PYR")), "\x19\x0a\x14\x1e\x28");
 }
 
 // Lines that never reached standard output make the run a failure.
@@ -394,6 +410,34 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
   EXPECT_EQ(not_whole.Out, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
   EXPECT_EQ(not_whole.Err, "orvane-cli: " + short_file + ": Invalid Pyramid File Size (2 bytes)\n");
   EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
+}
+
+// As cp does, export refuses to write over its own pyramid, by whatever name.
+TEST_F(Cli_Export, AnOutputThatIsThePyramidItselfIsRefused) {
+  const std::string pyramid_bytes = Read_Text(Pyramid);
+  const std::string same = Path("same.pgm");
+  ASSERT_EQ(link(Pyramid.c_str(), same.c_str()), 0);
+  const Cli_Result result = Run({"export", Pyramid, "7", same});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "orvane-cli: '" + Pyramid + "' and '" + same + "' are the same file\n");
+  EXPECT_EQ(Read_Text(Pyramid), pyramid_bytes);
+  EXPECT_EQ(std::filesystem::hard_link_count(Pyramid), 2u);
+}
+
+// An export that takes more than a second (here its output is held by a
+// lease for that long) shows no progress when standard error is a file.
+TEST_F(Cli_Export, NoProgressWhenStandardErrorIsNotATerminal) {
+  Write_File("held.pgm", "an old picture");
+  const int folder = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TLease_Holder holder(folder, "held.pgm", F_RDLCK, std::chrono::milliseconds(1300));
+  close(folder);
+  if (!holder.Held) GTEST_SKIP() << "no lease can be taken here (fcntl F_SETLEASE)";
+  const Cli_Result result = Run({"export", Pyramid, "7", Path("held.pgm")});
+  EXPECT_EQ(holder.Wait(), 0) << "the lease was not broken and let go";
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out, Lines(Loaded(Pyramid, 7)) + "File Saved (" + Path("held.pgm") + ")\n");
 }
 
 TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {
