@@ -80,10 +80,16 @@ const std::vector<char> Layer_002 = {10, 20, 30, 40};
 const std::vector<char> Pyramid_002 = {25, 10, 20, 30, 40};
 const std::vector<char> Old_Bytes = {1, 2, 3};
 
+// What a file holds: "new", "old", "layer", or its size, for a large one
+// with whether its end was never written (a hole, or room reserved only).
 std::string Label(int Folder, const std::string& Name, off_t Size) {
-  if (Size > 64) return std::to_string(Size) + " bytes";
-  std::vector<char> bytes(static_cast<std::size_t>(Size));
   const int fd = openat(Folder, Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Size > 64) {
+    const bool unwritten_end = fd >= 0 && lseek(fd, Size - 1, SEEK_DATA) < 0;
+    if (fd >= 0) close(fd);
+    return std::to_string(Size) + " bytes" + (unwritten_end ? ", its end unwritten" : "");
+  }
+  std::vector<char> bytes(static_cast<std::size_t>(Size));
   if (fd < 0 || read(fd, bytes.data(), bytes.size()) != Size) bytes.assign(1, '?');
   if (fd >= 0) close(fd);
   if (bytes == Pyramid_002) return "new";
@@ -284,6 +290,9 @@ struct TSave_Case {
   // bytes, again and again, until the conversion has ended.
   std::string Truncated;
   off_t Truncated_Size = 0;
+  // Killed while writing in place, the file may be left short, as a plain
+  // overwrite leaves it: never of the whole size with its end unwritten.
+  bool Left_Short = false;
   const char* Needs = "";  // what the machine lacks when Build ends as Unavailable
 };
 
@@ -310,9 +319,31 @@ void Convert(const TSave_Case& Case, TOutcome& Outcome) {
   commands.Free_Pyramid();
 }
 
-// Whether the child Pid holds open a file in Folder that was not there
-// before (in Before), with its room reserved: the save is then under way.
-bool Save_Under_Way(pid_t Pid, const std::string& Folder, const TSnapshot& Before) {
+// The size of a file labelled "N bytes...", or -1.
+long long Size_In(const std::string& Content) {
+  return Content.find(" bytes") == std::string::npos ? -1 : std::stoll(Content);
+}
+
+// Whether After is Expected but for files shorter than there, each ending in
+// bytes written: what an interrupted overwrite in place leaves.
+bool Cut_Short(const TSnapshot& After, const TSnapshot& Expected) {
+  if (After.size() != Expected.size()) return false;
+  for (const auto& [name, entry] : After) {
+    const auto wanted = Expected.find(name);
+    if (wanted == Expected.end()) return false;
+    TEntry same_content = entry;
+    same_content.Content = wanted->second.Content;
+    const bool short_and_written = entry.Content.find("unwritten") == std::string::npos &&
+                                   Size_In(entry.Content) < Size_In(wanted->second.Content);
+    if (!(entry == wanted->second) && !(same_content == wanted->second && short_and_written))
+      return false;
+  }
+  return true;
+}
+
+// Whether the child Pid holds open a file in Folder other than Input that
+// has room for more than the old pyramid's bytes: the save is then under way.
+bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Input) {
   const std::string fds = "/proc/" + std::to_string(Pid) + "/fd";
   DIR* dir = opendir(fds.c_str());
   if (dir == nullptr) return false;
@@ -323,8 +354,8 @@ bool Save_Under_Way(pid_t Pid, const std::string& Folder, const TSnapshot& Befor
     const ssize_t n = readlink(fd.c_str(), target, sizeof target);
     struct stat st {};
     const std::string path(target, std::size_t(std::max<ssize_t>(n, 0)));
-    if (path.rfind(Folder + "/", 0) == 0 && !Before.contains(path.substr(Folder.size() + 1)) &&
-        stat(fd.c_str(), &st) == 0 && st.st_size > 0)
+    if (path.rfind(Folder + "/", 0) == 0 && path != Folder + "/" + Input &&
+        stat(fd.c_str(), &st) == 0 && st.st_size > off_t(Old_Bytes.size()))
       saving = true;
   }
   closedir(dir);
@@ -419,8 +450,13 @@ protected:
     if (!Case.Truncated.empty())
       truncator = std::thread([&] {
         const int fd = openat(work, Case.Truncated.c_str(), O_WRONLY | O_CLOEXEC);
-        while (fd >= 0 && !converted)
+        // The last round comes after the conversion's end, so the file ends
+        // the same way whichever of them wrote last.
+        bool last_round = false;
+        while (fd >= 0 && !last_round) {
+          last_round = converted;
           if (ftruncate(fd, 0) != 0 || ftruncate(fd, Case.Truncated_Size) != 0) break;
+        }
         if (fd >= 0) close(fd);
       });
     int status = 0;
@@ -429,7 +465,7 @@ protected:
       const ssize_t n =
           readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
       const std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
-      while (!Save_Under_Way(pid, folder, before) && waitpid(pid, &status, WNOHANG) == 0)
+      while (!Save_Under_Way(pid, folder, Case.Input) && waitpid(pid, &status, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       kill(pid, Case.Signal);
     }
@@ -441,7 +477,8 @@ protected:
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == Case.Signal)
           << "the save ended before the signal came";
       const TSnapshot after = Snapshot_Of(work);
-      EXPECT_TRUE(after == before || after == expected)
+      EXPECT_TRUE(after == before || after == expected ||
+                  (Case.Left_Short && Cut_Short(after, expected)))
           << "after:" << Text(after) << "\nbefore:" << Text(before)
           << "\nor converted:" << Text(expected);
     } else {
@@ -783,7 +820,9 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Code = 0,
        .Lines = 15,
        .Change =
-           [](TSnapshot& s) { s["FACE.PYR"].Content = s["copy.PYR"].Content = "22369621 bytes"; },
+           [](TSnapshot& s) {
+             s["FACE.PYR"].Content = s["copy.PYR"].Content = "22369621 bytes, its end unwritten";
+           },
        .Truncated = "FACE.PYR",
        .Truncated_Size = 22369621},
       {.What = "too few descriptors to replace the pyramid: an error, and the old file whole",
@@ -945,6 +984,20 @@ TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
        .Change = converted,
        .No_Unnamed_Files = true,
        .Signal = SIGTERM},
+      {.What = "SIGTERM while written in place: the pyramid is left short, not whole-sized",
+       .Build =
+           [&] {
+             build();
+             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+           },
+       .Input = "FACE.32K",
+       .Change =
+           [&](TSnapshot& s) {
+             converted(s);
+             s["copy.PYR"].Content = s["FACE.PYR"].Content;
+           },
+       .Signal = SIGTERM,
+       .Left_Short = true},
       {.What = "SIGTERM ignored by the program: the save goes on to its end",
        .Build = build,
        .Input = "FACE.32K",
