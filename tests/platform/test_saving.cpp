@@ -236,6 +236,14 @@ void Pin_To_One_Core() {
   if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(84);
 }
 
+// The sanitizers' own checks need descriptors (a pipe to probe memory), and
+// report faults that are none when they have too few.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
 // Leaves the child Spare descriptors besides standard input, output and error.
 void Leave_Descriptors(int Spare) {
   const rlimit limit{rlim_t(3 + Spare), rlim_t(3 + Spare)};
@@ -472,7 +480,9 @@ protected:
     waitpid(pid, &status, 0);
     converted = true;
     if (truncator.joinable()) truncator.join();
-    if (holder) EXPECT_EQ(holder->Wait(), 0) << "the lease was not broken and let go";
+    if (holder) {
+      EXPECT_EQ(holder->Wait(), 0) << "the lease was not broken and let go";
+    }
     if (Case.Signal != 0 && !Case.Signal_Ignored) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == Case.Signal)
           << "the save ended before the signal came";
@@ -828,13 +838,15 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
       {.What = "too few descriptors to replace the pyramid: an error, and the old file whole",
        .Build =
            [] {
+             if (Sanitized) _exit(Unavailable);
              Put("FACE.002", Layer_002);
              Put("FACE.PYR", Old_Bytes);
            },
        .Input = "FACE.002",
        .Code = 4,
        .Lines = 13,
-       .In_Child = [] { Leave_Descriptors(1); }},
+       .In_Child = [] { Leave_Descriptors(1); },
+       .Needs = "a build without sanitizers, whose checks need descriptors of their own"},
       {.What = "the inode flags that the owner set (chattr +d +A +S) are kept",
        .Build =
            [] {
@@ -847,6 +859,19 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Lines = 15,
        .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
        .Needs = "inode flags (chattr +d +A +S)"},
+      {.What = "an attribute the user may not read (a file of mode 0200) is kept in place",
+       .Build =
+           [] {
+             Make_Folder("mine", 0755, Nobody);
+             Put("mine/FACE.002", Layer_002);
+             Put("mine/FACE.PYR", Old_Bytes, 0200, Nobody);
+             Attribute("mine/FACE.PYR", "user.origin", "scanner 7");
+           },
+       .Input = "mine/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
+       .As_Nobody = true},
       {.What = "a pyramid whose user and group differ (nobody:root) keeps both",
        .Build =
            [] {
@@ -954,18 +979,25 @@ TEST_F(Saving, APlantedLinkIsRefusedByTheKernelsLinkPolicy) {
        .Lines = 13});
 }
 
+// The folder of a case that writes a 1431655765-byte pyramid, and what it holds converted.
+void Large_Pyramid_Case() {
+  Sparse("FACE.32K", 1073741824);
+  Put("FACE.PYR", Old_Bytes);
+}
+void Large_Pyramid_Converted(TSnapshot& S) { S["FACE.PYR"].Content = "1431655765 bytes"; }
+
+bool Room_For_Large_Pyramid(const std::string& Folder) {
+  struct statvfs fs {};
+  return statvfs(Folder.c_str(), &fs) == 0 &&
+         std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) >= (std::int64_t{2} << 30);
+}
+
 // Killed in the middle of writing a 1431655765-byte pyramid, the program
 // leaves the folder as it was, or holding the new pyramid, and nothing else.
 TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
-  struct statvfs fs {};
-  ASSERT_EQ(statvfs(Folder.c_str(), &fs), 0);
-  if (std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) < (std::int64_t{2} << 30))
-    GTEST_SKIP() << "less than 2 GiB free in " << Folder;
-  const auto build = [] {
-    Sparse("FACE.32K", 1073741824);
-    Put("FACE.PYR", Old_Bytes);
-  };
-  const auto converted = [](TSnapshot& s) { s["FACE.PYR"].Content = "1431655765 bytes"; };
+  if (!Room_For_Large_Pyramid(Folder)) GTEST_SKIP() << "less than 2 GiB free in " << Folder;
+  const auto build = Large_Pyramid_Case;
+  const auto converted = Large_Pyramid_Converted;
   const TSave_Case cases[] = {
       {.What = "SIGKILL",
        .Build = build,
@@ -1008,7 +1040,12 @@ TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
        .Signal_Ignored = true},
   };
   for (const TSave_Case& c : cases) Run(c);
-  // Each signal whose default action ends the program removes the named file.
+}
+
+// Each signal whose default action ends the program (beyond SIGINT and
+// SIGTERM above) removes the named temporary file before it ends it.
+TEST_F(Saving, EverySignalThatEndsTheProgramRemovesTheNamedFile) {
+  if (!Room_For_Large_Pyramid(Folder)) GTEST_SKIP() << "less than 2 GiB free in " << Folder;
   const std::pair<int, const char*> ending[] = {
       {SIGABRT, "SIGABRT"},   {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},   {SIGRTMIN, "SIGRTMIN"},
       {SIGRTMAX, "SIGRTMAX"}, {SIGBUS, "SIGBUS"},   {SIGSEGV, "SIGSEGV"},
@@ -1016,12 +1053,12 @@ TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
   for (const auto& [signal, name] : ending)
     Run({.What = name,
          .Build =
-             [&, signal = signal] {
+             [signal = signal] {
                Needs_Default_Action(signal);
-               build();
+               Large_Pyramid_Case();
              },
          .Input = "FACE.32K",
-         .Change = converted,
+         .Change = Large_Pyramid_Converted,
          .No_Unnamed_Files = true,
          .Signal = signal,
          .Needs = "the signal at its default action (a sanitizer handles it)"});
