@@ -525,6 +525,22 @@ private:
 TEntry New_Pyramid(uid_t Owner = 0) { return {"file", 0644, Owner, Owner, 1, "new", {}}; }
 
 void Becomes_New(TSnapshot& S, const std::string& Name) { S[Name].Content = "new"; }
+void Pyramid_Becomes_New(TSnapshot& S) { Becomes_New(S, "FACE.PYR"); }
+
+// The commonest folder: a 2 x 2 layer file and an old pyramid file beside it.
+void Layer_And_Old_Pyramid() {
+  Put("FACE.002", Layer_002);
+  Put("FACE.PYR", Old_Bytes);
+}
+
+// A folder "log" that keeps every name it is given (chattr +a), holding a
+// layer file and, when With_Pyramid, an old pyramid file.
+void Append_Only_Folder(bool With_Pyramid) {
+  Make_Folder("log", 0755);
+  Put("log/FACE.002", Layer_002);
+  if (With_Pyramid) Put("log/FACE.PYR", Old_Bytes);
+  Add_Inode_Flags("log", FS_APPEND_FL);
+}
 
 TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
   const std::string long_name = std::string(251, 'n');
@@ -729,26 +745,14 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Change = [](TSnapshot& s) { Becomes_New(s, "real.PYR"); },
        .Depth = 22},
       {.What = "an append-only folder is written in place: a temporary file's name could not go",
-       .Build =
-           [] {
-             Make_Folder("log", 0755);
-             Put("log/FACE.002", Layer_002);
-             Put("log/FACE.PYR", Old_Bytes);
-             Add_Inode_Flags("log", FS_APPEND_FL);
-           },
+       .Build = [] { Append_Only_Folder(true); },
        .Input = "log/FACE.002",
        .Code = 0,
        .Lines = 15,
        .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
        .Needs = "inode flags (chattr +a)"},
       {.What = "the same without unnamed files",
-       .Build =
-           [] {
-             Make_Folder("log", 0755);
-             Put("log/FACE.002", Layer_002);
-             Put("log/FACE.PYR", Old_Bytes);
-             Add_Inode_Flags("log", FS_APPEND_FL);
-           },
+       .Build = [] { Append_Only_Folder(true); },
        .Input = "log/FACE.002",
        .Code = 0,
        .Lines = 15,
@@ -756,27 +760,18 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .No_Unnamed_Files = true,
        .Needs = "inode flags (chattr +a)"},
       {.What = "a new pyramid in an append-only folder gets its own name at once",
-       .Build =
-           [] {
-             Make_Folder("log", 0755);
-             Put("log/FACE.002", Layer_002);
-             Add_Inode_Flags("log", FS_APPEND_FL);
-           },
+       .Build = [] { Append_Only_Folder(false); },
        .Input = "log/FACE.002",
        .Code = 0,
        .Lines = 15,
        .Change = [](TSnapshot& s) { s["log/FACE.PYR"] = New_Pyramid(); },
        .Needs = "inode flags (chattr +a)"},
       {.What = "a rename refused in the end: the bytes go over the old file in place",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes);
-           },
+       .Build = Layer_And_Old_Pyramid,
        .Input = "FACE.002",
        .Code = 0,
        .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .Change = Pyramid_Becomes_New,
        .In_Child =
            [] {
              Fail({__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY);
@@ -800,15 +795,11 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
            },
        .Needs = "root, to bind-mount a file"},
       {.What = "a read lease on the pyramid is broken and waited for",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes);
-           },
+       .Build = Layer_And_Old_Pyramid,
        .Input = "FACE.002",
        .Code = 0,
        .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .Change = Pyramid_Becomes_New,
        .Leased = "FACE.PYR",
        .Lease = F_RDLCK},
       {.What = "a write lease on the layer file is broken and waited for",
@@ -839,8 +830,7 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Build =
            [] {
              if (Sanitized) _exit(Unavailable);
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes);
+             Layer_And_Old_Pyramid();
            },
        .Input = "FACE.002",
        .Code = 4,
@@ -850,14 +840,13 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
       {.What = "the inode flags that the owner set (chattr +d +A +S) are kept",
        .Build =
            [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes);
+             Layer_And_Old_Pyramid();
              Add_Inode_Flags("FACE.PYR", FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
            },
        .Input = "FACE.002",
        .Code = 0,
        .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+       .Change = Pyramid_Becomes_New,
        .Needs = "inode flags (chattr +d +A +S)"},
       {.What = "an attribute the user may not read (a file of mode 0200) is kept in place",
        .Build =
@@ -926,11 +915,7 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
              Fail({__NR_pwrite64}, EIO);
            }},
       {.What = "a reservation of room that fails with EIO: an error, and the old file whole",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes);
-           },
+       .Build = Layer_And_Old_Pyramid,
        .Input = "FACE.002",
        .Code = 1000 + EIO,
        .Lines = 14,
