@@ -8,6 +8,7 @@ Orvane_Packages=(
   fonts-liberation2 xvfb xauth xclip xdotool
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
+  bindfs  # a FUSE file system without unnamed files, for the saving tests
 )
 
 # ensure_packages [PACKAGE...]: those given, or Orvane's own.

@@ -302,6 +302,9 @@ struct TSave_Case {
   // overwrite leaves it: never of the whole size with its end unwritten.
   bool Left_Short = false;
   const char* Needs = "";  // what the machine lacks when Build ends as Unavailable
+  // Converted through a FUSE view of the folder (bindfs), a file system
+  // without unnamed files, rather than in the folder itself.
+  bool On_Fuse = false;
 };
 
 void Convert(const TSave_Case& Case, TOutcome& Outcome) {
@@ -369,6 +372,25 @@ bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Inp
   closedir(dir);
   return saving;
 }
+
+// A FUSE view (bindfs) of Source at Point while this lives: a file system
+// without unnamed files, as NFS, FAT and sshfs are. No view for an empty Source.
+struct TFuse_View {
+  TFuse_View(const std::string& Source, std::string At) : Point(std::move(At)) {
+    if (Source.empty() || mkdir(Point.c_str(), 0755) != 0) return;
+    const std::string command = "bindfs '" + Source + "' '" + Point + "' 2>/dev/null";
+    Mounted = std::system(command.c_str()) == 0;
+  }
+  ~TFuse_View() {
+    if (Mounted) umount(Point.c_str());
+    rmdir(Point.c_str());
+  }
+  TFuse_View(const TFuse_View&) = delete;
+  TFuse_View& operator=(const TFuse_View&) = delete;
+
+  const std::string Point;
+  bool Mounted = false;
+};
 
 // Undoes what a case's folder holds beyond files, so that it can be removed:
 // the mounts under Top, and append-only and immutable flags.
@@ -445,11 +467,23 @@ protected:
       }
     }
 
+    char path[4096];
+    const ssize_t n =
+        readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
+    std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
+    const TFuse_View fuse(Case.On_Fuse ? folder : "", Path("fuse"));
+    if (Case.On_Fuse && !fuse.Mounted) {
+      Not_Given.push_back(std::string(Case.What) + ": needs bindfs (apt-get install bindfs)");
+      return Clean_Up(top, work);
+    }
+    const int converting = Case.On_Fuse ? open(fuse.Point.c_str(), O_RDONLY | O_DIRECTORY) : work;
+    if (Case.On_Fuse) folder = fuse.Point;
+
     auto* outcome = static_cast<TOutcome*>(
         mmap(nullptr, sizeof(TOutcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     *outcome = {};
     const pid_t pid = Start_Child([&] {
-      if (fchdir(work) != 0) return 83;
+      if (fchdir(converting) != 0) return 83;
       Convert(Case, *outcome);
       return 0;
     });
@@ -469,15 +503,12 @@ protected:
       });
     int status = 0;
     if (Case.Signal != 0) {
-      char path[4096];
-      const ssize_t n =
-          readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
-      const std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
       while (!Save_Under_Way(pid, folder, Case.Input) && waitpid(pid, &status, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       kill(pid, Case.Signal);
     }
     waitpid(pid, &status, 0);
+    if (Case.On_Fuse) close(converting);
     converted = true;
     if (truncator.joinable()) truncator.join();
     if (holder) {
@@ -732,6 +763,13 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Lines = 15,
        .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
        .No_Unnamed_Files = true},
+      {.What = "on FUSE (bindfs), which has no unnamed files, a named file replaces the pyramid",
+       .Build = Layer_And_Old_Pyramid,
+       .Input = "FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = Pyramid_Becomes_New,
+       .On_Fuse = true},
       {.What = "a relative link in a folder whose path is longer than PATH_MAX",
        .Build =
            [] {
@@ -826,17 +864,6 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
            },
        .Truncated = "FACE.PYR",
        .Truncated_Size = 22369621},
-      {.What = "too few descriptors to replace the pyramid: an error, and the old file whole",
-       .Build =
-           [] {
-             if (Sanitized) _exit(Unavailable);
-             Layer_And_Old_Pyramid();
-           },
-       .Input = "FACE.002",
-       .Code = 4,
-       .Lines = 13,
-       .In_Child = [] { Leave_Descriptors(1); },
-       .Needs = "a build without sanitizers, whose checks need descriptors of their own"},
       {.What = "the inode flags that the owner set (chattr +d +A +S) are kept",
        .Build =
            [] {
@@ -923,6 +950,20 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
   };
   for (const TSave_Case& c : cases) Run(c);
   Skip_Those_Not_Given();
+}
+
+// Running out of descriptors while the replace is prepared is an error with
+// the old file whole, never a quiet change to writing in place.
+TEST_F(Saving, TooFewDescriptorsAreAnErrorNotAnotherWayOfWriting) {
+  if (Sanitized)
+    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own (a pipe to probe "
+                    "memory) and report faults that are none without them";
+  Run({.What = "one descriptor to spare",
+       .Build = Layer_And_Old_Pyramid,
+       .Input = "FACE.002",
+       .Code = 4,
+       .Lines = 13,
+       .In_Child = [] { Leave_Descriptors(1); }});
 }
 
 // Sets a kernel setting for as long as this lives.
@@ -1047,6 +1088,17 @@ TEST_F(Saving, EverySignalThatEndsTheProgramRemovesTheNamedFile) {
          .No_Unnamed_Files = true,
          .Signal = signal,
          .Needs = "the signal at its default action (a sanitizer handles it)"});
+  // A smaller pyramid there: every byte read and written goes through the daemon.
+  Run({.What = "SIGABRT on FUSE (bindfs)",
+       .Build =
+           [] {
+             Sparse("FACE.16K", 268435456);
+             Put("FACE.PYR", Old_Bytes);
+           },
+       .Input = "FACE.16K",
+       .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "357913941 bytes"; },
+       .Signal = SIGABRT,
+       .On_Fuse = true});
   Skip_Those_Not_Given();
 }
 
