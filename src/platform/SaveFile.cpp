@@ -44,11 +44,8 @@ std::string Base_Of(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
-// Opened for reading where allowed, so that its inode flags can be read.
 int Open_Folder(const std::string& Path) {
-  const std::string folder = Folder_Of(Path);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd >= 0 || errno != EACCES ? fd : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return open(Folder_Of(Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Running out of descriptors or memory says nothing about the folder or the
@@ -58,14 +55,17 @@ bool Resource_Error(int Errno) { return Errno == EMFILE || Errno == ENFILE || Er
 
 // Whether a name in the folder may be removed or replaced: not in an
 // append-only or immutable folder, where a temporary file could be named but
-// never renamed or removed. A folder whose flags cannot be read is taken to
-// allow it; a refused rename then still ends in place.
+// never renamed or removed. statx tells without reading the folder (which
+// its flags would need); where the file system does not tell, a refused
+// rename still ends in place.
 bool Names_May_Go(int Folder_Fd) {
-  int flags = 0;
-  if (ioctl(Folder_Fd, FS_IOC_GETFLAGS, &flags) == 0)
-    return !(flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
-  if (Resource_Error(errno)) Raise_Errno();
-  return true;
+  constexpr auto Fixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+  struct statx folder {};
+  if (statx(Folder_Fd, "", AT_EMPTY_PATH, STATX_TYPE, &folder) != 0) {
+    if (Resource_Error(errno)) Raise_Errno();
+    return true;
+  }
+  return (folder.stx_attributes_mask & Fixed) != Fixed || (folder.stx_attributes & Fixed) == 0;
 }
 
 // Whether Fd is a file mounted over its name (a bind mount, a container's
@@ -385,15 +385,17 @@ void TSave_File::Commit() {
     Close_Checked(fd);
     if (Folder_Fd >= 0) {
       bool renamed = false;
+      int error = 0;
       {
         const TSignals_Held held;
         renamed = renameat(Folder_Fd, Temporary.c_str(), Folder_Fd, Base.c_str()) == 0;
+        error = errno;
         if (renamed) {
           Forget_Temporary();
           Temporary.clear();
         }
       }
-      if (!renamed && !Rename_Refused(errno)) Raise_Errno();
+      if (!renamed && !Rename_Refused(error)) Raise_Io_Error(Io_Code_From_Errno(error));
       if (!renamed) Write_In_Place_Instead();
     }
   } catch (...) {

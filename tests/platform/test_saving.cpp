@@ -797,6 +797,20 @@ TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
        .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
        .No_Unnamed_Files = true,
        .Needs = "inode flags (chattr +a)"},
+      {.What = "an append-only folder that the user may not read is still known as one",
+       .Build =
+           [] {
+             Make_Folder("hidden", 0733);
+             Put("hidden/FACE.002", Layer_002);
+             Put("hidden/FACE.PYR", Old_Bytes, 0644, Nobody);
+             Add_Inode_Flags("hidden", FS_APPEND_FL);
+           },
+       .Input = "hidden/FACE.002",
+       .Code = 0,
+       .Lines = 15,
+       .Change = [](TSnapshot& s) { Becomes_New(s, "hidden/FACE.PYR"); },
+       .As_Nobody = true,
+       .Needs = "inode flags (chattr +a)"},
       {.What = "a new pyramid in an append-only folder gets its own name at once",
        .Build = [] { Append_Only_Folder(false); },
        .Input = "log/FACE.002",
