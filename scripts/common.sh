@@ -9,6 +9,7 @@ Orvane_Packages=(
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
   chromium     # the browser that opens the pages of orvane-cli tiles in the tests
+  bindfs       # a FUSE file system without unnamed files, for the saving tests
 )
 
 # Node.js and npm install OpenSeadragon into the build (and the browser

@@ -51,6 +51,16 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   const std::optional<TPicture_Format> format = Format_From_Name(output);
   if (!format) return {TOutcome::Usage_Error, "OUTPUT must end in .png or .pgm: '" + output + "'"};
 
+  // As cp refuses to: replacing the pyramid (through a hard link, say) by its
+  // own picture would lose it.
+  struct stat in {};
+  struct stat out {};
+  if (stat(pyramid.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
+      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", pyramid.c_str(),
+                 output.c_str());
+    return {TOutcome::Failed, {}};
+  }
   // The size tells the layers before a long load would.
   if (const std::int32_t finest = Finest_Layer_By_Size(pyramid); finest >= 0 && *layer > finest)
     return No_Such_Layer(pyramid, finest, *layer);

@@ -71,6 +71,8 @@ constexpr const char* Details =
     "Options:\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
+    "      --         end the options: the words that follow are taken as\n"
+    "                 file names (and layers) even when they begin with '-'\n"
     "\n"
     "Exit status:\n"
     "  0  every file done (and, for verify, every pyramid whole)\n"
@@ -122,6 +124,16 @@ bool Standard_Output_Written() {
   return false;
 }
 
+int Help() {
+  std::printf("%s%s", Synopsis, Details);
+  return Exit_All_Done;
+}
+
+int Version() {
+  std::printf("orvane-cli %s\n", ORVANE_VERSION);
+  return Exit_All_Done;
+}
+
 int Usage_Error(const char* Problem) {
   std::fprintf(stderr, "orvane-cli: %s\n%sTry 'orvane-cli --help' for more.\n", Problem, Synopsis);
   return Exit_Usage;
@@ -132,19 +144,27 @@ int Usage_Error(const char* Problem) {
 int Run_Command(int argc, char** argv) {
   if (argc < 2) return Usage_Error("missing command");
   const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h") {
-    std::printf("%s%s", Synopsis, Details);
-    return Exit_All_Done;
-  }
-  if (command == "--version") {
-    std::printf("orvane-cli %s\n", ORVANE_VERSION);
-    return Exit_All_Done;
-  }
+  if (command == "--help" || command == "-h") return Help();
+  if (command == "--version") return Version();
   const bool converts_or_loads = command == "convert" || command == "load";
   if (!converts_or_loads && command != "export" && command != "verify" && command != "tiles")
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
-  if (argc < 3) return Usage_Error("no file given");
-  const TArguments arguments(argv + 2, argv + argc);
+  // After the command as before it, --help and --version; "--" ends the
+  // options, so that what follows is taken as it is, a leading dash and all.
+  TArguments arguments;
+  bool options_ended = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (!options_ended && word == "--")
+      options_ended = true;
+    else if (!options_ended && (word == "--help" || word == "-h"))
+      return Help();
+    else if (!options_ended && word == "--version")
+      return Version();
+    else
+      arguments.emplace_back(word);
+  }
+  if (arguments.empty()) return Usage_Error("no file given");
 
   TCli_Commands commands;
   TResult result{TOutcome::Done, {}};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "ParallelIo.h"
 #include "Transfers.h"
@@ -23,18 +24,46 @@ mode_t Mode_Of(int fd) {
   return fstat(fd, &st) == 0 ? st.st_mode : 0;
 }
 
+// Anything but a regular file is refused as access denied: a folder with the
+// reason the system can name, a pipe or a device with none.
+void Refuse_Unless_Regular(int fd) {
+  const mode_t mode = Mode_Of(fd);
+  if (S_ISREG(mode)) return;
+  close(fd);
+  Raise_Io_Error(Access_Denied, S_ISDIR(mode) ? EISDIR : 0);
+}
+
+// Only a lease makes a non-blocking open of a file fail at once (EWOULDBLOCK).
+// The file is then taken by a handle that opens nothing and so cannot block,
+// checked, and opened through that handle as a plain open, which breaks the
+// lease and waits. Without /proc it stays refused.
+int Open_After_Lease_Break(const std::string& Name, int Flags) {
+  const int handle = open(Name.c_str(), O_PATH | O_CLOEXEC);
+  if (handle < 0) return -1;
+  Refuse_Unless_Regular(handle);
+  const int fd = open(("/proc/self/fd/" + std::to_string(handle)).c_str(), Flags);
+  const int error = fd < 0 && errno == ENOENT ? EWOULDBLOCK : errno;
+  close(handle);
+  errno = error;
+  return fd;
+}
+
 }  // namespace
 
-TRead_File::TRead_File(const std::string& Name) {
+int Open_Regular_File(const std::string& Name, int Flags) {
+  Flags |= O_CLOEXEC | O_NOCTTY;
   // Non-blocking, so that opening a pipe returns at once and can be refused.
-  Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = open(Name.c_str(), Flags | O_NONBLOCK);
+  if (fd < 0 && errno == EWOULDBLOCK) fd = Open_After_Lease_Break(Name, Flags);
+  if (fd < 0) return -1;
+  Refuse_Unless_Regular(fd);
+  // From here on the file is used as a plain open would have left it.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+TRead_File::TRead_File(const std::string& Name) : Fd(Open_Regular_File(Name, O_RDONLY)) {
   if (Fd < 0) Raise_Errno();
-  if (const mode_t mode = Mode_Of(Fd); !S_ISREG(mode)) {
-    close(Fd);
-    Fd = -1;
-    // A folder has a reason the system can name; a pipe or a device has none.
-    Raise_Io_Error(Access_Denied, S_ISDIR(mode) ? EISDIR : 0);
-  }
 }
 
 TRead_File::~TRead_File() {

@@ -2,7 +2,9 @@
 #include "SaveFile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -46,6 +48,43 @@ int Open_Folder(const std::string& Path) {
   return open(Folder_Of(Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+// Running out of descriptors or memory says nothing about the folder or the
+// file: it ends the save with the old file kept, rather than changing how
+// the file is written.
+bool Resource_Error(int Errno) { return Errno == EMFILE || Errno == ENFILE || Errno == ENOMEM; }
+
+// Whether a name in the folder may be removed or replaced: not in an
+// append-only or immutable folder, where a temporary file could be named but
+// never renamed or removed. statx tells without reading the folder (which
+// its flags would need); where the file system does not tell, a refused
+// rename still ends in place.
+bool Names_May_Go(int Folder_Fd) {
+  constexpr auto Fixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+  struct statx folder {};
+  if (statx(Folder_Fd, "", AT_EMPTY_PATH, STATX_TYPE, &folder) != 0) {
+    if (Resource_Error(errno)) Raise_Errno();
+    return true;
+  }
+  return (folder.stx_attributes_mask & Fixed) != Fixed || (folder.stx_attributes & Fixed) == 0;
+}
+
+// Whether Fd is a file mounted over its name (a bind mount, a container's
+// volume): a rename cannot replace it.
+bool Mounted_Over_Its_Name(int Fd, int Folder_Fd) {
+  struct statx file {};
+  struct statx folder {};
+  if (statx(Fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &file) == 0 &&
+      statx(Folder_Fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &folder) == 0) {
+    if (file.stx_mask & folder.stx_mask & STATX_MNT_ID) return file.stx_mnt_id != folder.stx_mnt_id;
+    if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+      return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  struct stat file_stat {};
+  struct stat folder_stat {};
+  return fstat(Fd, &file_stat) == 0 && fstat(Folder_Fd, &folder_stat) == 0 &&
+         file_stat.st_dev != folder_stat.st_dev;
+}
+
 bool Same_File(const struct stat& A, const struct stat& B) {
   return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
@@ -58,18 +97,12 @@ std::string Path_Of_Open_File(int Fd) {
   return n > 0 && n < PATH_MAX ? std::string(buffer, std::size_t(n)) : std::string();
 }
 
-// An existing target opened for writing, without blocking on a pipe. Read and
-// write where allowed, so that its bytes can also go through a shared mapping;
-// write only otherwise, which is all that a plain overwrite needs.
-int Open_Existing(const std::string& Name) {
-  constexpr int Flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const int fd = open(Name.c_str(), O_RDWR | Flags);
-  return fd >= 0 || errno != EACCES ? fd : open(Name.c_str(), O_WRONLY | Flags);
-}
-
 // A refusal by the folder, as opposed to a fault such as a full disk: the
 // save then writes in place, as a plain overwrite would.
 bool Refused(int Errno) { return Errno == EACCES || Errno == EPERM || Errno == EROFS; }
+
+// A rename refused by the folder or by what is mounted where.
+bool Rename_Refused(int Errno) { return Refused(Errno) || Errno == EBUSY || Errno == EXDEV; }
 
 // Whether the kernel would let this program rename over the target: in a
 // sticky folder only the owner of the file or of the folder may, or root.
@@ -135,6 +168,24 @@ bool Copy_Attributes(int From, int To) {
   return true;
 }
 
+// The inode flags that chattr lets a file's owner set and that a plain
+// overwrite keeps. Append-only and immutable are not among them: a file
+// that has them cannot be opened for writing at all.
+constexpr int Owner_Flags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                            FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
+                            FS_NOCOMP_FL | FS_DAX_FL | FS_PROJINHERIT_FL;
+
+// Gives the new file, while it is still empty, the old one's owner flags and
+// no others (those it took from its folder, say); true also where the file
+// system has no flags.
+bool Copy_Inode_Flags(int From, int To) {
+  int old_flags = 0, new_flags = 0;
+  if (ioctl(From, FS_IOC_GETFLAGS, &old_flags) != 0) old_flags = 0;
+  if (ioctl(To, FS_IOC_GETFLAGS, &new_flags) != 0) return (old_flags & Owner_Flags) == 0;
+  const int wanted = (new_flags & ~Owner_Flags) | (old_flags & Owner_Flags);
+  return wanted == new_flags || ioctl(To, FS_IOC_SETFLAGS, &wanted) == 0;
+}
+
 // Gives the new file what the old file is besides its bytes. The permission
 // bits only: a set-user-ID, set-group-ID or sticky bit copied onto a file
 // that this program wrote would hand its rights to whoever runs the file.
@@ -144,7 +195,24 @@ bool Take_Identity(int From, int To, const struct stat& Old) {
   if ((now.st_uid != Old.st_uid || now.st_gid != Old.st_gid) &&
       fchown(To, Old.st_uid, Old.st_gid) != 0)
     return false;
-  return fchmod(To, Old.st_mode & 0777) == 0 && Copy_Attributes(From, To);
+  return fchmod(To, Old.st_mode & 0777) == 0 && Copy_Inode_Flags(From, To) &&
+         Copy_Attributes(From, To);
+}
+
+// Makes To hold exactly the bytes of From.
+void Copy_Over(int From, int To) {
+  if (ftruncate(To, 0) != 0) Raise_Errno();
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(From, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Raise_Errno();
+    if (n == 0) return;
+    Transfer_Or_Raise(n, Disk_Full, [&](std::int64_t done, std::size_t k) {
+      return pwrite(To, buffer.data() + done, k, at + done);
+    });
+    at += n;
+  }
 }
 
 // A descriptor closed at the end of its scope unless released.
@@ -171,7 +239,7 @@ bool With_Fresh_Name(std::string& Name, Make make) {
 
 }  // namespace
 
-TSave_File::TSave_File(const std::string& Name) : Fd(-1), Folder_Fd(-1) {
+TSave_File::TSave_File(const std::string& Name) : Fd(-1), Target_Fd(-1), Folder_Fd(-1) {
   Ignore_File_Size_Signal();
   try {
     Open(Name);
@@ -182,18 +250,21 @@ TSave_File::TSave_File(const std::string& Name) : Fd(-1), Folder_Fd(-1) {
 }
 
 void TSave_File::Open(const std::string& Name) {
-  TDescriptor target{Open_Existing(Name)};
+  // Write only, which is all that a plain overwrite needs.
+  TDescriptor target{Open_Regular_File(Name, O_WRONLY)};
   if (target.Fd >= 0) {
     struct stat old {};
     if (fstat(target.Fd, &old) != 0) Raise_Errno();
-    if (!S_ISREG(old.st_mode)) Raise_Io_Error(Access_Denied, S_ISDIR(old.st_mode) ? EISDIR : 0);
-    if (old.st_nlink == 1 && Replace_By_Rename(target.Fd, old, Name)) return;
+    if (old.st_nlink == 1 && Replace_By_Rename(target.Fd, old, Name)) {
+      Target_Fd = target.Release();
+      return;
+    }
     // In place, as the plain overwrite: the file stays the file it is.
     Fd = target.Release();
     if (ftruncate(Fd, 0) != 0) Raise_Errno();
     return;
   }
-  if (errno != ENOENT) Raise_Errno();  // a loop of links, a socket, a file not to be written
+  if (errno != ENOENT) Raise_Errno();  // a loop of links, a file not to be written
 
   struct stat entry {};
   const bool dangling_link = lstat(Name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
@@ -201,13 +272,14 @@ void TSave_File::Open(const std::string& Name) {
     Folder_Fd = Open_Folder(Name);
     if (Folder_Fd < 0) Raise_Errno();
     Base = Base_Of(Name);
-    if (Create_Temporary(0666)) return;
+    if (Names_May_Go(Folder_Fd) && Create_Temporary(0666)) return;
     close(Folder_Fd);
     Folder_Fd = -1;
   }
   // A dangling link makes the file it names, and the link stays a link; a
-  // folder that refuses a temporary file gets the new file directly.
-  Fd = open(Name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  // folder that refuses a temporary file, or would keep its name, gets the
+  // new file directly.
+  Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (Fd < 0) Raise_Errno();
 }
 
@@ -220,7 +292,10 @@ bool TSave_File::Replace_By_Rename(int Target, const struct stat& Old, const std
   for (const std::string& candidate : {Path, Path_Of_Open_File(Target)}) {
     if (candidate.empty()) continue;
     const int folder = Open_Folder(candidate);
-    if (folder < 0) continue;
+    if (folder < 0) {
+      if (Resource_Error(errno)) Raise_Errno();
+      continue;
+    }
     struct stat named {};
     if (fstatat(folder, Base_Of(candidate).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         Same_File(named, Old)) {
@@ -230,8 +305,10 @@ bool TSave_File::Replace_By_Rename(int Target, const struct stat& Old, const std
     }
     close(folder);
   }
-  if (Folder_Fd >= 0 && May_Rename_Over(Folder_Fd, Old) && Create_Temporary(0600)) {
+  if (Folder_Fd >= 0 && May_Rename_Over(Folder_Fd, Old) && Names_May_Go(Folder_Fd) &&
+      !Mounted_Over_Its_Name(Target, Folder_Fd) && Create_Temporary(0600)) {
     if (Take_Identity(Target, Fd, Old)) return true;
+    if (Resource_Error(errno)) Raise_Errno();
   }
   Abandon();
   return false;
@@ -274,6 +351,30 @@ void TSave_File::Name_Temporary() {
   Record_Temporary(Folder_Fd, Temporary);
 }
 
+// After a refused rename: the temporary file loses its name, and its bytes
+// go over the target in place, as a plain overwrite would have written them.
+void TSave_File::Write_In_Place_Instead() {
+  TDescriptor written{openat(Folder_Fd, Temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+  if (written.Fd < 0) Raise_Errno();
+  {
+    const TSignals_Held held;
+    if (unlinkat(Folder_Fd, Temporary.c_str(), 0) == 0) {
+      Forget_Temporary();
+      Temporary.clear();
+    }
+  }
+  if (Target_Fd < 0) {
+    // A new file: made now under its own name, where the folder allows it.
+    Target_Fd = openat(Folder_Fd, Base.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (Target_Fd < 0) Raise_Errno();
+  }
+  Copy_Over(written.Fd, Target_Fd);
+  const int target = Target_Fd;
+  Target_Fd = -1;
+  Close_Checked(target);
+}
+
 TSave_File::~TSave_File() { Abandon(); }
 
 void TSave_File::Commit() {
@@ -283,21 +384,32 @@ void TSave_File::Commit() {
     Fd = -1;
     Close_Checked(fd);
     if (Folder_Fd >= 0) {
-      const TSignals_Held held;
-      if (renameat(Folder_Fd, Temporary.c_str(), Folder_Fd, Base.c_str()) != 0) Raise_Errno();
-      Forget_Temporary();
-      Temporary.clear();
+      bool renamed = false;
+      int error = 0;
+      {
+        const TSignals_Held held;
+        renamed = renameat(Folder_Fd, Temporary.c_str(), Folder_Fd, Base.c_str()) == 0;
+        error = errno;
+        if (renamed) {
+          Forget_Temporary();
+          Temporary.clear();
+        }
+      }
+      if (!renamed && !Rename_Refused(error)) Raise_Io_Error(Io_Code_From_Errno(error));
+      if (!renamed) Write_In_Place_Instead();
     }
   } catch (...) {
     Abandon();
     throw;
   }
-  Abandon();  // releases the folder; nothing else is left
+  Abandon();  // releases the folder and the old file; nothing else is left
 }
 
 void TSave_File::Abandon() noexcept {
   if (Fd >= 0) close(Fd);
   Fd = -1;
+  if (Target_Fd >= 0) close(Target_Fd);
+  Target_Fd = -1;
   if (!Temporary.empty()) {
     const TSignals_Held held;
     unlinkat(Folder_Fd, Temporary.c_str(), 0);
@@ -310,18 +422,24 @@ void TSave_File::Abandon() noexcept {
 
 void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   // The bytes go at the file's current end. Reserving their room first makes
-  // a full disk fail before any byte is written, makes the write itself
-  // faster, and lets a large write fill a mapping of the file on several
-  // workers without ever finding a page short of room. Not every file system
-  // can reserve; those get the plain write.
+  // a full disk fail before any byte is written and makes the write itself
+  // faster; not every file system can reserve, and those get the plain write.
+  // In place the reservation leaves the size alone, so that a write cut short
+  // leaves a short file, never one of the whole size with its end unwritten.
   const auto* bytes = static_cast<const char*>(Buffer);
+  const bool in_place = Folder_Fd < 0;
   const off_t offset = lseek(Fd, 0, SEEK_CUR);
   bool reserved = false;
   if (Count > 0 && offset >= 0) {
-    reserved = fallocate(Fd, 0, offset, Count) == 0;
+    reserved = fallocate(Fd, in_place ? FALLOC_FL_KEEP_SIZE : 0, offset, Count) == 0;
     if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) Raise_Errno();
   }
-  if (reserved && Write_Through_Mappings(Fd, bytes, offset, Count)) {
+  // A large write may fill a mapping of the file on several workers, never
+  // finding a page short of room, but only while the file has no name: a file
+  // that another process can reach could be truncated under the mapping,
+  // which would end this program with SIGBUS.
+  const bool unnamed = !in_place && Temporary.empty();
+  if (unnamed && reserved && Write_Through_Mappings(Fd, bytes, offset, Count)) {
     if (lseek(Fd, offset + Count, SEEK_SET) < 0) Raise_Errno();
     return;
   }

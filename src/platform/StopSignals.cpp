@@ -2,14 +2,12 @@
 
 #include <signal.h>
 
-#include <iterator>
-
 #include "TemporaryName.h"
 
 namespace {
 
 volatile sig_atomic_t Asked_By = 0;  // the first signal that asked, or 0
-bool Caught[std::size(Ending_Signals)];
+bool Caught[NSIG];
 
 void Ask_To_Stop(int Signal) {
   if (Asked_By == 0) Asked_By = Signal;
@@ -19,23 +17,24 @@ void Ask_To_Stop(int Signal) {
 
 TStop_Signals::TStop_Signals() {
   Asked_By = 0;
-  for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
+  for (int s = 1; s < NSIG; ++s) {
     // One that the program ignores or handles itself is left as it is: a
-    // background job of a shell, say, ignores SIGINT.
-    Caught[i] = Left_To_Default(Ending_Signals[i]);
-    if (!Caught[i]) continue;
+    // background job of a shell, say, ignores SIGINT. A fault cannot wait
+    // for the work to see a flag: the faulting step would only run again.
+    Caught[s] = Ends_Program(s) && !Is_Fault_Signal(s) && Left_To_Default(s);
+    if (!Caught[s]) continue;
     struct sigaction ask {};
     ask.sa_handler = Ask_To_Stop;
     sigemptyset(&ask.sa_mask);
     // No SA_RESTART: a read or write waiting on a slow device returns, and
     // the work sees the request sooner.
-    sigaction(Ending_Signals[i], &ask, nullptr);
+    sigaction(s, &ask, nullptr);
   }
 }
 
 TStop_Signals::~TStop_Signals() {
-  for (std::size_t i = 0; i < std::size(Ending_Signals); ++i)
-    if (Caught[i]) signal(Ending_Signals[i], SIG_DFL);
+  for (int s = 1; s < NSIG; ++s)
+    if (Caught[s]) signal(s, SIG_DFL);
   if (Asked_By != 0) raise(Asked_By);
 }
 

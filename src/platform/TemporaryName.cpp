@@ -3,26 +3,51 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
 namespace {
+
+// The standard signals whose default action ends the program: all but those
+// that are ignored (SIGCHLD, SIGURG, SIGWINCH), that stop or continue it, and
+// SIGKILL, which cannot be caught (a killed program leaves what it had named).
+constexpr int Standard_Ending_Signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                           SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                           SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                           SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
+
+void Add_Ending_Signals(sigset_t& Set) {
+  for (int s = 1; s < NSIG; ++s)
+    if (Ends_Program(s)) sigaddset(&Set, s);
+}
 
 constexpr std::size_t Name_Length = 14;  // ".orvane-" and six characters
 
 // What the handler needs, set only while the signals are held.
 volatile sig_atomic_t Recorded_Folder = -1;
 char Recorded_Name[Name_Length + 1];
-bool Installed[std::size(Ending_Signals)];
+bool Installed[NSIG];
 
 void Remove_Then_End(int Signal) {
   if (Recorded_Folder >= 0) unlinkat(Recorded_Folder, Recorded_Name, 0);
   // The handler was reset to the default action on entry: the signal raised
-  // again ends the program once the handler returns.
+  // again ends the program once the handler returns, with the exit status and
+  // core dump that it would have had.
   raise(Signal);
 }
 
 }  // namespace
+
+bool Ends_Program(int Signal) {
+  return std::find(std::begin(Standard_Ending_Signals), std::end(Standard_Ending_Signals),
+                   Signal) != std::end(Standard_Ending_Signals) ||
+         (Signal >= SIGRTMIN && Signal <= SIGRTMAX);
+}
+
+bool Is_Fault_Signal(int Signal) {
+  return Signal == SIGSEGV || Signal == SIGBUS || Signal == SIGILL || Signal == SIGFPE;
+}
 
 std::string Fresh_Temporary_Name() {
   static constexpr char Letters[] =
@@ -48,7 +73,7 @@ bool Left_To_Default(int Signal) {
 TSignals_Held::TSignals_Held() {
   sigset_t held;
   sigemptyset(&held);
-  for (const int s : Ending_Signals) sigaddset(&held, s);
+  Add_Ending_Signals(held);
   pthread_sigmask(SIG_BLOCK, &held, &Previous);
 }
 
@@ -60,23 +85,23 @@ void Record_Temporary(int Folder_Fd, const std::string& Name) {
   Recorded_Folder = Folder_Fd;
   // Only signals left to their default action: one that the program ignores
   // or handles itself does not end it here either.
-  for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
-    Installed[i] = Left_To_Default(Ending_Signals[i]);
-    if (!Installed[i]) continue;
+  for (int s = 1; s < NSIG; ++s) {
+    Installed[s] = Ends_Program(s) && Left_To_Default(s);
+    if (!Installed[s]) continue;
     struct sigaction removal {};
     removal.sa_handler = Remove_Then_End;
     removal.sa_flags = SA_RESETHAND;
     sigemptyset(&removal.sa_mask);
-    for (const int s : Ending_Signals) sigaddset(&removal.sa_mask, s);
-    sigaction(Ending_Signals[i], &removal, nullptr);
+    Add_Ending_Signals(removal.sa_mask);
+    sigaction(s, &removal, nullptr);
   }
 }
 
 void Forget_Temporary() {
   Recorded_Folder = -1;
-  for (std::size_t i = 0; i < std::size(Ending_Signals); ++i) {
-    if (!Installed[i]) continue;
-    signal(Ending_Signals[i], SIG_DFL);
-    Installed[i] = false;
+  for (int s = 1; s < NSIG; ++s) {
+    if (!Installed[s]) continue;
+    signal(s, SIG_DFL);
+    Installed[s] = false;
   }
 }

@@ -4,14 +4,16 @@
 
 #include <signal.h>
 
-#include <array>
 #include <string>
 
-// The signals whose default action ends the program and that a handler can
-// catch (SIGKILL cannot be; a killed program leaves what it had named).
-inline constexpr std::array Ending_Signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE,
-                                              SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM,
-                                              SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+// Whether the default action of Signal ends the program: the standard signals
+// that do and every real-time one. SIGKILL is not among them, since no handler
+// can catch it (a killed program leaves what it had named).
+bool Ends_Program(int Signal);
+
+// Whether Signal reports a fault of the program's own (a bad address, an
+// illegal instruction), after which its handler cannot let the work go on.
+bool Is_Fault_Signal(int Signal);
 
 // Whether Signal is left to its default action: neither ignored nor handled.
 bool Left_To_Default(int Signal);

@@ -41,11 +41,11 @@ protected:
     return Path(Name);
   }
 
-  // Starts the program with Arguments, its address space limited to
+  // Starts the program in Folder with Arguments, its address space limited to
   // Memory_Limit bytes when that is given; its two output streams go to files.
   pid_t Start(const std::vector<std::string>& Arguments,
               rlim_t Memory_Limit = RLIM_INFINITY) const {
-    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+    const std::string folder = Folder, out = Path("stdout.txt"), err = Path("stderr.txt");
     std::vector<std::string> words = {ORVANE_CLI};
     words.insert(words.end(), Arguments.begin(), Arguments.end());
     return Start_Child([=]() mutable {
@@ -53,7 +53,8 @@ protected:
       for (std::string& word : words) argv.push_back(word.data());
       argv.push_back(nullptr);
       const rlimit limit{Memory_Limit, Memory_Limit};
-      if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
+      if (chdir(folder.c_str()) != 0 ||
+          dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
           setrlimit(RLIMIT_AS, &limit) != 0)
         return 127;

@@ -18,6 +18,7 @@
 #include "CliRun.h"
 #include "DamagedCell.h"
 #include "ExpectedLogs.h"
+#include "LeaseHolder.h"
 #include "PyramidReference.h"
 #include "SmallDisk.h"
 
@@ -131,6 +132,11 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       {{"load"}, 2, "", "orvane-cli: no file given\nUsage: "},
       {{"--help"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
       {{"--version"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
+      {{"convert", "--help"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
+      {{"export", "a.PYR", "-h"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
+      {{"verify", "--version", "a.PYR"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
+      {{"convert", "--"}, 2, "", "orvane-cli: no file given\nUsage: "},
+      {{"load", "--", "--help"}, 1, "", "orvane-cli: --help: File not found (No such file or directory)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -145,6 +151,15 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       EXPECT_EQ(result.Err, "");
     }
   }
+}
+
+// "--" ends the options: a file whose name begins with a dash is converted.
+TEST_F(Cli, TheEndOfTheOptionsLetsANameBeginWithADash) {
+  Write_File("-x.002", std::string("\x0a\x14\x1e\x28", 4));
+  const Cli_Result result = Run({"convert", "--", "-x.002"});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, Lines(Conversion_Log("-x.002", "-x.PYR", 1)));
+  EXPECT_EQ(Read_Text(Path("-x.PYR")), "\x19\x0a\x14\x1e\x28");
 }
 
 // Lines that never reached standard output make the run a failure.
@@ -303,6 +318,34 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
   EXPECT_EQ(not_whole.Out, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
   EXPECT_EQ(not_whole.Err, "orvane-cli: " + short_file + ": Invalid Pyramid File Size (2 bytes)\n");
   EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
+}
+
+// As cp does, export refuses to write over its own pyramid, by whatever name.
+TEST_F(Cli_Export, AnOutputThatIsThePyramidItselfIsRefused) {
+  const std::string pyramid_bytes = Read_Text(Pyramid);
+  const std::string same = Path("same.pgm");
+  ASSERT_EQ(link(Pyramid.c_str(), same.c_str()), 0);
+  const Cli_Result result = Run({"export", Pyramid, "7", same});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "orvane-cli: '" + Pyramid + "' and '" + same + "' are the same file\n");
+  EXPECT_EQ(Read_Text(Pyramid), pyramid_bytes);
+  EXPECT_EQ(std::filesystem::hard_link_count(Pyramid), 2u);
+}
+
+// An export that takes more than a second (here its output is held by a
+// lease for that long) shows no progress when standard error is a file.
+TEST_F(Cli_Export, NoProgressWhenStandardErrorIsNotATerminal) {
+  Write_File("held.pgm", "an old picture");
+  const int folder = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TLease_Holder holder(folder, "held.pgm", F_RDLCK, std::chrono::milliseconds(1300));
+  close(folder);
+  if (!holder.Held) GTEST_SKIP() << "no lease can be taken here (fcntl F_SETLEASE)";
+  const Cli_Result result = Run({"export", Pyramid, "7", Path("held.pgm")});
+  EXPECT_EQ(holder.Wait(), 0) << "the lease was not broken and let go";
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 7)) + "File Saved (" + Path("held.pgm") + ")\n");
 }
 
 TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {

@@ -64,3 +64,15 @@ inline bool Refuse_Rename_Flags() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
   });
 }
+
+// Every call with one of these numbers fails with Errno.
+inline bool Fail_Calls(const std::vector<unsigned>& Numbers, int Errno) {
+  const auto n = static_cast<unsigned char>(Numbers.size());
+  std::vector<sock_filter> checks;
+  for (unsigned char i = 0; i < n; ++i)
+    checks.push_back(
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Numbers[i], static_cast<unsigned char>(n - i), 0));
+  checks.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  checks.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(Errno)));
+  return Install_Call_Filter(checks);
+}

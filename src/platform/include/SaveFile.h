@@ -9,16 +9,20 @@
 
 #include "IoErrors.h"
 
-// Saves a file the way a careful create-or-truncate would. The target is
-// opened the ordinary way, so that links are followed under the kernel's
-// policies, and an existing file that may not be written is refused before
-// anything is created. The bytes then go to a file without a name in the
-// target's real folder, which Commit renames over the target, keeping its
-// owner, group, permission bits and extended attributes: until then, and
-// whenever anything fails, the old file stays as it was. Where a rename would
-// change what the file is (other hard links, an owner that cannot be kept, a
-// folder that refuses a new file or the rename, a dangling link) the target is
-// truncated and written in place instead.
+// Saves a file the way a careful create-or-truncate would, and never worse.
+// The target is opened the ordinary way, so that links are followed under the
+// kernel's policies and a lease is waited for, and an existing file that may
+// not be written is refused before anything is created. The bytes then go to
+// a file without a name in the target's real folder, which Commit renames
+// over the target, keeping its owner, group, permission bits, owner's inode
+// flags and extended attributes: until then, and whenever anything fails, the
+// old file stays as it was. Where a rename would change what the file is or
+// could not be undone (other hard links, an owner or flag that cannot be kept,
+// a folder that refuses a new file or the rename, an append-only folder, a
+// file mounted over its name, a dangling link) the target is truncated and
+// written in place instead, with plain writes; so is a rename refused in the
+// end. Running out of descriptors or memory is an error, never a reason to
+// write in place.
 class TSave_File {
 public:
   explicit TSave_File(const std::string& Name);
@@ -38,8 +42,10 @@ private:
   bool Replace_By_Rename(int Target, const struct stat& Old, const std::string& Path);
   bool Create_Temporary(int Mode);
   void Name_Temporary();
+  void Write_In_Place_Instead();
 
   int Fd;                 // the file written: the temporary file, or the target in place
+  int Target_Fd;          // the old file while a temporary file is to replace it
   int Folder_Fd;          // the target's real folder while a temporary file is to replace it
   std::string Base;       // the target's name in that folder
   std::string Temporary;  // the temporary file's name in that folder, while it has one
