@@ -10,3 +10,8 @@ std::string Failure_Text(const std::exception& Error) {
     text += std::string(" (") + std::strerror(io->System_Errno) + ")";
   return text;
 }
+
+std::string Failed_File(const std::exception& Error, const std::string& Given) {
+  const auto* io = dynamic_cast<const EInOutError*>(&Error);
+  return io != nullptr && !io->File_Name.empty() ? io->File_Name : Given;
+}

@@ -7,3 +7,8 @@
 #include <string>
 
 std::string Failure_Text(const std::exception& Error);
+
+// The file a failure concerns: the one the file layer named in the error,
+// which in a conversion may be the pyramid file rather than the layer file
+// given, else Given.
+std::string Failed_File(const std::exception& Error, const std::string& Given);

@@ -87,7 +87,7 @@ public:
 
   // Runs one command on one file and prints its log; false when it failed.
   bool Run(TCommand Command, const std::string& FileName) {
-    std::string failure;
+    std::string failure, failed_file = FileName;
     try {
       if (Command == TCommand::Convert)
         Generate_Pyramid(FileName);
@@ -96,11 +96,12 @@ public:
       if (!Holds_Pyramid()) failure = Reported_Message();
     } catch (const std::exception& error) {
       failure = Failure_Text(error);
+      failed_file = Failed_File(error, FileName);
     }
     for (const std::string& line : Log) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (Holds_Pyramid()) return true;
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", FileName.c_str(), failure.c_str());
+    std::fprintf(stderr, "orvane-cli: %s: %s\n", failed_file.c_str(), failure.c_str());
     return false;
   }
 

@@ -62,8 +62,11 @@ int Open_Regular_File(const std::string& Name, int Flags) {
   return fd;
 }
 
-TRead_File::TRead_File(const std::string& Name) : Fd(Open_Regular_File(Name, O_RDONLY)) {
-  if (Fd < 0) Raise_Errno();
+TRead_File::TRead_File(const std::string& Name) : Name(Name), Fd(-1) {
+  Naming_File(Name, [&] {
+    Fd = Open_Regular_File(Name, O_RDONLY);
+    if (Fd < 0) Raise_Errno();
+  });
 }
 
 TRead_File::~TRead_File() {
@@ -71,21 +74,25 @@ TRead_File::~TRead_File() {
 }
 
 std::int64_t TRead_File::Size() const {
-  struct stat st {};
-  if (fstat(Fd, &st) != 0) Raise_Errno();
-  return st.st_size;
+  return Naming_File(Name, [&] {
+    struct stat st {};
+    if (fstat(Fd, &st) != 0) Raise_Errno();
+    return static_cast<std::int64_t>(st.st_size);
+  });
 }
 
 void TRead_File::Read(void* Buffer, std::int64_t Count) {
   auto* bytes = static_cast<char*>(Buffer);
-  // A large read goes faster as several readers of disjoint slices.
-  if (Workers_For(Count) > 1) return Read_In_Slices(Fd, bytes, Count);
-  Transfer_Or_Raise(Count, Read_Beyond_End,
-                    [&](std::int64_t done, std::size_t n) { return read(Fd, bytes + done, n); });
+  Naming_File(Name, [&] {
+    // A large read goes faster as several readers of disjoint slices.
+    if (Workers_For(Count) > 1) return Read_In_Slices(Fd, bytes, Count);
+    Transfer_Or_Raise(Count, Read_Beyond_End,
+                      [&](std::int64_t done, std::size_t n) { return read(Fd, bytes + done, n); });
+  });
 }
 
 void TRead_File::Close() {
   const int fd = Fd;
   Fd = -1;
-  Close_Checked(fd);
+  Naming_File(Name, [&] { Close_Checked(fd); });
 }

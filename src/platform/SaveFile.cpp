@@ -239,10 +239,11 @@ bool With_Fresh_Name(std::string& Name, Make make) {
 
 }  // namespace
 
-TSave_File::TSave_File(const std::string& Name) : Fd(-1), Target_Fd(-1), Folder_Fd(-1) {
+TSave_File::TSave_File(const std::string& Name)
+    : Fd(-1), Target_Fd(-1), Folder_Fd(-1), Name(Name) {
   Ignore_File_Size_Signal();
   try {
-    Open(Name);
+    Naming_File(Name, [&] { Open(Name); });
   } catch (...) {
     Abandon();
     throw;
@@ -377,7 +378,9 @@ void TSave_File::Write_In_Place_Instead() {
 
 TSave_File::~TSave_File() { Abandon(); }
 
-void TSave_File::Commit() {
+void TSave_File::Commit() { Naming_File(Name, [&] { Replace_Target(); }); }
+
+void TSave_File::Replace_Target() {
   try {
     if (Folder_Fd >= 0 && Temporary.empty()) Name_Temporary();
     const int fd = Fd;
@@ -421,12 +424,16 @@ void TSave_File::Abandon() noexcept {
 }
 
 void TSave_File::Write(const void* Buffer, std::int64_t Count) {
+  Naming_File(Name, [&] { Write_At_End(static_cast<const char*>(Buffer), Count); });
+}
+
+void TSave_File::Write_At_End(const char* Bytes, std::int64_t Count) {
   // The bytes go at the file's current end. Reserving their room first makes
   // a full disk fail before any byte is written and makes the write itself
   // faster; not every file system can reserve, and those get the plain write.
   // In place the reservation leaves the size alone, so that a write cut short
   // leaves a short file, never one of the whole size with its end unwritten.
-  const auto* bytes = static_cast<const char*>(Buffer);
+  const char* bytes = Bytes;
   const bool in_place = Folder_Fd < 0;
   const off_t offset = lseek(Fd, 0, SEEK_CUR);
   bool reserved = false;

@@ -78,17 +78,18 @@ TEST_F(Cli, AFileErrorIsFollowedByTheSystemsReason) {
   if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
   const std::string layer = Write_File("disk/FACE.002", "\x0a\x14\x1e\x28");
   ASSERT_EQ(mount("", disk.c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  // The pyramid file is the one that cannot be written, and the one named.
   const struct {
-    std::string file, err;
+    std::string file, named, err;
   } cases[] = {
-      {layer, "File access denied (Read-only file system)"},
-      {Path("dir.256"), "File access denied (Is a directory)"},
+      {layer, Path("disk/FACE.PYR"), "File access denied (Read-only file system)"},
+      {Path("dir.256"), Path("dir.256"), "File access denied (Is a directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Cli_Result result = Run({"convert", c.file});
     EXPECT_EQ(result.Status, 1);
-    EXPECT_EQ(result.Err, "orvane-cli: " + c.file + ": " + c.err + "\n");
+    EXPECT_EQ(result.Err, "orvane-cli: " + c.named + ": " + c.err + "\n");
   }
 }
 

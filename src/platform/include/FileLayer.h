@@ -31,5 +31,6 @@ public:
   void Close();
 
 private:
+  std::string Name;  // for the errors it raises
   int Fd;
 };

@@ -25,8 +25,21 @@ public:
   EInOutError(int Code, const std::string& Text, int Errno = 0)
       : std::runtime_error(Text), ErrorCode(Code), System_Errno(Errno) {}
   int ErrorCode;
-  int System_Errno;  // 0 when no system call's errno caused it (a short read, say)
+  int System_Errno;       // 0 when no system call's errno caused it (a short read, say)
+  std::string File_Name;  // the file it concerns, once the file layer has named it
 };
+
+// Runs Step; an EInOutError that it raises leaves naming File, unless an inner
+// step named a file already.
+template <typename TStep>
+decltype(auto) Naming_File(const std::string& File, TStep&& Step) {
+  try {
+    return Step();
+  } catch (EInOutError& Error) {
+    if (Error.File_Name.empty()) Error.File_Name = File;
+    throw;
+  }
+}
 
 // The code for a system error number.
 int Io_Code_From_Errno(int Errno);

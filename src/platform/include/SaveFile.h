@@ -39,6 +39,8 @@ public:
 
 private:
   void Open(const std::string& Name);
+  void Write_At_End(const char* Bytes, std::int64_t Count);
+  void Replace_Target();
   bool Replace_By_Rename(int Target, const struct stat& Old, const std::string& Path);
   bool Create_Temporary(int Mode);
   void Name_Temporary();
@@ -47,6 +49,7 @@ private:
   int Fd;                 // the file written: the temporary file, or the target in place
   int Target_Fd;          // the old file while a temporary file is to replace it
   int Folder_Fd;          // the target's real folder while a temporary file is to replace it
+  std::string Name;       // the target as the caller named it, for the errors raised
   std::string Base;       // the target's name in that folder
   std::string Temporary;  // the temporary file's name in that folder, while it has one
 };
