@@ -1,10 +1,7 @@
 #include "LayerRows.h"
 
+#include "KernelChunks.h"
 #include "ZOrderSteps.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -18,18 +15,12 @@ void Rows_By_Cell(const TCell* layer, std::int32_t side, std::int32_t first_row,
   }
 }
 
-#if defined(__SSE2__)
-// A layer's cells come in blocks of 16 x 16, each a run of 256 bytes in
-// Z-order: sixteen chunks of 16 bytes, each chunk a 4 x 4 square whose bytes
-// are x0 + 2 y0 + 4 x1 + 8 y1, the chunk's number x2 + 2 y2 + 4 x3 + 8 y3.
-constexpr std::int32_t Block_Side = 16;
-
-using TChunk = __m128i;
-
-inline TChunk Load(const TCell* from) {
-  return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
-}
-inline void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
+#if ORVANE_X86_KERNELS
+// A block's sixteen chunks (KernelChunks.h) are each a 4 x 4 square whose
+// bytes are x0 + 2 y0 + 4 x1 + 8 y1, the chunk's number x2 + 2 y2 + 4 x3 + 8 y3.
+using sse::Load;
+using sse::Store;
+using sse::TChunk;
 
 // Two rows interleaved two bytes at a time (a0 b0 a1 b1 ...) back to a's 8
 // bytes in the low half and b's in the high half.
@@ -85,7 +76,7 @@ void Rows_By_Square(const TCell* layer, std::int32_t side, std::int32_t first_ro
 void Extract_Layer_Rows(const TCell* Layer, std::int32_t k, std::int32_t First_Row,
                         std::int32_t Row_Count, TCell* Rows) {
   const std::int32_t side = std::int32_t{1} << k;
-#if defined(__SSE2__)
+#if ORVANE_X86_KERNELS
   const bool square_band = Row_Count >= Block_Side && Row_Count <= 256 &&
                            (Row_Count & (Row_Count - 1)) == 0 && First_Row % Row_Count == 0;
   if (square_band && Row_Count <= side)

@@ -4,15 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "KernelChunks.h"
 #include "ZOrderSteps.h"
-
-#if defined(__SSE2__) && !defined(ORVANE_PORTABLE_KERNELS)
-#define ORVANE_X86_KERNELS 1
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#else
-#define ORVANE_X86_KERNELS 0
-#endif
 
 namespace {
 
@@ -30,10 +23,9 @@ void Average_Cells(const TCell* children, TCell* parents, std::int64_t count) {
         static_cast<TCell>((children[0] + children[1] + children[2] + children[3] + 2) >> 2);
 }
 
-// The layer is handled in blocks of 16 x 16 cells: a block's cells are one
+// The layer is handled in blocks (KernelChunks.h): a block's cells are one
 // contiguous Z-order run of 256, its parents one run of 64, its grandparents
 // one of 16, each at the block's number in Z-order times that size.
-constexpr std::int32_t Block_Side = 16;
 constexpr std::int32_t Fused_Levels = 2;
 
 // Visits the blocks in row-band order with each block's rows and its number.
@@ -102,10 +94,8 @@ template <typename Sums>
 struct TSse {
   using TChunk = __m128i;
 
-  static TChunk Load(const TCell* from) {
-    return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
-  }
-  static void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
+  static TChunk Load(const TCell* from) { return sse::Load(from); }
+  static void Store(TCell* to, TChunk c) { sse::Store(to, c); }
   static void Stream(TCell* to, TChunk c) { _mm_stream_si128(reinterpret_cast<TChunk*>(to), c); }
   static void End_Streaming() { _mm_sfence(); }
 
