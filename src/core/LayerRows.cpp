@@ -1,6 +1,7 @@
 #include "LayerRows.h"
 
 #include "KernelChunks.h"
+#include "PyramidBuild.h"
 #include "ZOrderSteps.h"
 
 namespace {
@@ -12,6 +13,15 @@ void Rows_By_Cell(const TCell* layer, std::int32_t side, std::int32_t first_row,
   for (std::int32_t r = 0; r < row_count; ++r, oy = Next(oy, Y_Bits)) {
     std::uint32_t ox = 0;
     for (std::int32_t x = 0; x < side; ++x, ox = Next(ox, X_Bits)) *rows++ = layer[ox | oy];
+  }
+}
+
+// One block's 16 rows into Rows, a row every Stride bytes, cell by cell.
+void Block_To_Rows_Portable(const TCell* block, TCell* rows, std::int64_t stride) {
+  std::uint32_t oy = 0;
+  for (int y = 0; y < Block_Side; ++y, oy = Next(oy, Y_Bits), rows += stride) {
+    std::uint32_t ox = 0;
+    for (int x = 0; x < Block_Side; ++x, ox = Next(ox, X_Bits)) rows[x] = block[ox | oy];
   }
 }
 
@@ -30,9 +40,8 @@ inline TChunk Split_Pairs(TChunk v) {
   return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// One block's 16 rows into Rows, a row every Stride bytes: four rows at a
-// time from the four chunks across them.
-inline void Block_To_Rows(const TCell* block, TCell* rows, std::int64_t stride) {
+// The same, four rows at a time from the four chunks across them.
+inline void Block_To_Rows_Sse(const TCell* block, TCell* rows, std::int64_t stride) {
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k, rows += 4 * stride) {
     const TCell* chunks = block + 16 * ((k >> 1) * 8 + (k & 1) * 2);
@@ -50,9 +59,12 @@ inline void Block_To_Rows(const TCell* block, TCell* rows, std::int64_t stride) 
   }
 }
 
+#endif
+
 // A band of rows as tall as it is aligned (a power of two from 16 up) is a
 // row of squares, each one contiguous run of cells: read in stored order,
 // block by block, the reads stream and only the writes jump within the band.
+template <void Block_To_Rows(const TCell*, TCell*, std::int64_t)>
 void Rows_By_Square(const TCell* layer, std::int32_t side, std::int32_t first_row,
                     std::int32_t height, TCell* rows) {
   const std::int32_t per_side = height / Block_Side;
@@ -69,18 +81,19 @@ void Rows_By_Square(const TCell* layer, std::int32_t side, std::int32_t first_ro
       Block_To_Rows(square, rows + x + places[j], side);
   }
 }
-#endif
 
 }  // namespace
 
 void Extract_Layer_Rows(const TCell* Layer, std::int32_t k, std::int32_t First_Row,
                         std::int32_t Row_Count, TCell* Rows) {
   const std::int32_t side = std::int32_t{1} << k;
-#if ORVANE_X86_KERNELS
   const bool square_band = Row_Count >= Block_Side && Row_Count <= 256 &&
                            (Row_Count & (Row_Count - 1)) == 0 && First_Row % Row_Count == 0;
-  if (square_band && Row_Count <= side)
-    return Rows_By_Square(Layer, side, First_Row, Row_Count, Rows);
+  if (!square_band || Row_Count > side) return Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
+  // The same kernel path as the passes.
+#if ORVANE_X86_KERNELS
+  if (Kernel_Path() != TKernel_Path::Portable)
+    return Rows_By_Square<Block_To_Rows_Sse>(Layer, side, First_Row, Row_Count, Rows);
 #endif
-  Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
+  Rows_By_Square<Block_To_Rows_Portable>(Layer, side, First_Row, Row_Count, Rows);
 }

@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "KernelPaths.h"
 #include "PyramidBuild.h"
-
-// The path by its name in the test names and messages.
-static void PrintTo(TKernel_Path Path, std::ostream* Out) { *Out << Kernel_Path_Name(Path); }
 
 namespace {
 
@@ -81,19 +79,8 @@ std::vector<TCell> Fast_Pyramid(const std::vector<TCell>& layer, std::int32_t L)
   return built;
 }
 
-// Each test runs once per kernel path, and leaves the default selected.
-class Pyramid_Build : public testing::TestWithParam<TKernel_Path> {
-protected:
-  void SetUp() override { Select_Kernel_Path(GetParam()); }
-  void TearDown() override { Select_Kernel_Path(Default); }
-
-  const TKernel_Path Default = Kernel_Path();
-};
-
-INSTANTIATE_TEST_SUITE_P(Kernel_Paths, Pyramid_Build, testing::ValuesIn(Available_Kernel_Paths()),
-                         [](const testing::TestParamInfo<TKernel_Path>& path) {
-                           return std::string(Kernel_Path_Name(path.param));
-                         });
+class Pyramid_Build : public On_Kernel_Path {};
+INSTANTIATE_ON_KERNEL_PATHS(Pyramid_Build);
 
 TEST_P(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
   std::mt19937 random(20261218);
