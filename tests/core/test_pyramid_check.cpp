@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
+#include "Workers.h"
 
 namespace {
 
@@ -56,28 +58,57 @@ TEST(Pyramid_Check, TheRootAgainstItsFourChildren) {
   }
 }
 
+// The check on each count of workers.
+class Pyramid_Check_On_Workers : public testing::TestWithParam<int> {
+protected:
+  void SetUp() override { Set_Worker_Count(GetParam()); }
+  void TearDown() override { Set_Worker_Count(0); }
+};
+INSTANTIATE_TEST_SUITE_P(Workers, Pyramid_Check_On_Workers, testing::ValuesIn(Test_Worker_Counts));
+
 // A damaged cell in a coarse layer is reported itself; one in the finest
 // layer, which has no children, shows as its parent; the parent of a damaged
-// coarse cell, now spoiled too, comes later in the order of the check.
-TEST(Pyramid_Check, AFlippedByteIsFoundAtTheRightCell) {
+// coarse cell, now spoiled too, comes later in the order of the check. The
+// workers take pieces of 65536 parents: (255, 255) of layer 9 is the last
+// parent of its first piece, (256, 0) the first of the second; with a second
+// damage (second_*) in a later piece the first one is still reported, and a
+// second damage in a finer layer is reported before the first.
+TEST_P(Pyramid_Check_On_Workers, AFlippedByteIsFoundAtTheRightCell) {
   const std::int32_t L = 10;
+  constexpr std::int32_t none = -1;
   const struct {
     std::int32_t layer;
     std::uint16_t x, y;
     std::int32_t reported_layer;
     std::uint16_t reported_x, reported_y;
+    std::int32_t second_layer = none;
+    std::uint16_t second_x = 0, second_y = 0;
   } cases[] = {
-      {10, 1023, 1023, 9, 511, 511}, {10, 0, 0, 9, 0, 0}, {10, 301, 77, 9, 150, 38},
-      {7, 100, 27, 7, 100, 27},      {1, 1, 0, 1, 1, 0},  {0, 0, 0, 0, 0, 0},
+      {10, 1023, 1023, 9, 511, 511},
+      {10, 0, 0, 9, 0, 0},
+      {10, 301, 77, 9, 150, 38},
+      {7, 100, 27, 7, 100, 27},
+      {1, 1, 0, 1, 1, 0},
+      {0, 0, 0, 0, 0, 0},
       {9, 511, 0, 9, 511, 0},
+      {9, 255, 255, 9, 255, 255},
+      {9, 256, 0, 9, 256, 0},
+      {10, 513, 1, 9, 256, 0},
+      {9, 256, 0, 9, 256, 0, 9, 511, 511},
+      {10, 1023, 1023, 9, 511, 511, 7, 0, 0},
+      {8, 5, 5, 9, 255, 255, 9, 255, 255},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "layer " << c.layer << " (" << c.x << ", " << c.y << ")");
     std::vector<TCell> pyramid = Converted_Pyramid(L, 99);
-    const std::int64_t at = Layer_Geometry(c.layer).Start + ZOrder_Index(c.x, c.y);
     // Flipping every bit moves the value by at least 4 unless it is near 128.
-    pyramid[at] = TCell(pyramid[at] < 100 || pyramid[at] > 155 ? ~pyramid[at] : pyramid[at] + 100);
-    const TCell flipped = pyramid[at];
+    const auto damage = [&](std::int32_t layer, std::uint16_t x, std::uint16_t y) {
+      TCell& cell = pyramid[Layer_Geometry(layer).Start + ZOrder_Index(x, y)];
+      cell = TCell(cell < 100 || cell > 155 ? ~cell : cell + 100);
+      return cell;
+    };
+    const TCell flipped = damage(c.layer, c.x, c.y);
+    if (c.second_layer != none) damage(c.second_layer, c.second_x, c.second_y);
     const auto bad = Find_Bad_Cell(pyramid.data(), L);
     ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->Layer, c.reported_layer);
@@ -89,7 +120,7 @@ TEST(Pyramid_Check, AFlippedByteIsFoundAtTheRightCell) {
     EXPECT_EQ(bad->Expected, (pyramid[4 * n + 1] + pyramid[4 * n + 2] + pyramid[4 * n + 3] +
                               pyramid[4 * n + 4] + 2) /
                                  4);
-    if (c.reported_layer == c.layer) {
+    if (c.reported_layer == c.layer && c.reported_x == c.x && c.reported_y == c.y) {
       EXPECT_EQ(bad->Stored, flipped);
     }
   }
