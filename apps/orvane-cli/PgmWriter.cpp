@@ -6,19 +6,21 @@ namespace {
 
 class TPgm_Writer : public TPicture_Writer {
 public:
-  TPgm_Writer(TPicture_File& File, std::int32_t Side) : File(File), Side(Side) {
+  TPgm_Writer(TPicture_File& File, std::int32_t Side) : File(File) {
     const std::string header =
         "P5\n" + std::to_string(Side) + " " + std::to_string(Side) + "\n255\n";
     File.Write(header.data(), static_cast<std::int64_t>(header.size()));
   }
-  void Write_Rows(const TCell* Rows, std::int32_t Count) override {
-    File.Write(Rows, std::int64_t{Count} * Side);
+  bool Wants_Row_Above() const override { return false; }
+  // The rows are the file's bytes.
+  void Encode(TBand&) const override {}
+  void Write(const TBand& Band) override {
+    File.Write(Band.Cells.data(), static_cast<std::int64_t>(Band.Cells.size()));
   }
   void Finish() override {}
 
 private:
   TPicture_File& File;
-  std::int32_t Side;
 };
 
 }  // namespace

@@ -1,21 +1,42 @@
 #pragma once
-// An 8-bit gray picture written row by row from the top, in one of the two
-// formats an export offers.
+// An 8-bit gray picture written in bands of rows from the top, in one of the
+// two formats an export offers. The bands are encoded on any worker, several
+// at once, and written to the file in order.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DefinePyramidUnit.h"
 #include "PictureFile.h"
 
+// One band of rows and what a writer made of it.
+struct TBand {
+  // The band's rows, Side cells each, after the row above when the writer
+  // asks for it and the band has one.
+  std::vector<TCell> Cells;
+  std::int32_t First = 0;
+  std::int32_t Count = 0;
+  bool Last = false;
+  std::vector<unsigned char> Bytes;
+  // PNG: the checksum of the band's part of the compressed data, and that
+  // part's length before compression.
+  std::uint32_t Adler = 1;
+  std::int64_t Adler_Length = 0;
+};
+
 class TPicture_Writer {
 public:
   virtual ~TPicture_Writer() = default;
-  // The next Count rows of Side cells each.
-  virtual void Write_Rows(const TCell* Rows, std::int32_t Count) = 0;
-  // Ends the picture once every row has been written.
+  // Whether a band's cells start with the row above it.
+  virtual bool Wants_Row_Above() const = 0;
+  // Makes the file's bytes of Band; may run on several workers at once.
+  virtual void Encode(TBand& Band) const = 0;
+  // Writes the bands, one after the other from the top.
+  virtual void Write(const TBand& Band) = 0;
+  // Ends the picture once every band has been written.
   virtual void Finish() = 0;
 };
 
@@ -24,10 +45,22 @@ enum class TPicture_Format { Pgm, Png };
 // The format that an output name asks for: ".pgm" or ".png" at its end.
 std::optional<TPicture_Format> Format_From_Name(const std::string& Name);
 
+// PNG's row filters as flags; with more than one the writer takes, for each
+// band, the one that leaves the smallest differences (libpng's rule, a band
+// at a time rather than a row).
+enum TPng_Filter : int {
+  Png_Filter_None = 1,
+  Png_Filter_Sub = 2,
+  Png_Filter_Up = 4,
+  Png_Filter_Average = 8,
+  Png_Filter_Paeth = 16,
+  Png_All_Filters = 31,
+};
+
 // The settings of the PNG encoder. The chosen ones were measured on gray
-// pictures of several kinds (bench/bench_export.cpp, README "Speed").
+// pictures of several kinds (bench/bench_export.cpp, docs/performance.md).
 struct TPng_Settings {
-  int Filters;   // PNG_FILTER_* flags; more than one lets libpng choose per row
+  int Filters;   // TPng_Filter flags
   int Level;     // zlib's compression level, 0 to 9
   int Strategy;  // zlib's Z_DEFAULT_STRATEGY, Z_RLE, Z_HUFFMAN_ONLY ...
 };
@@ -35,6 +68,7 @@ extern const TPng_Settings Chosen_Png_Settings;
 
 // Binary PGM ("P5", maximum 255).
 std::unique_ptr<TPicture_Writer> Pgm_Writer(TPicture_File& File, std::int32_t Side);
-// PNG through libpng: gray, 8 bits, not interlaced.
+// PNG: gray, 8 bits, not interlaced; each band deflated on its own and the
+// bands joined into one zlib stream.
 std::unique_ptr<TPicture_Writer> Png_Writer(TPicture_File& File, std::int32_t Side,
                                             const TPng_Settings& Settings = Chosen_Png_Settings);
