@@ -1,5 +1,6 @@
 #include "OrderedPieces.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,7 +12,8 @@ namespace {
 
 class TOrder {
 public:
-  TOrder(int Count, int Slots) : Count(Count), Slots(Slots), Made(static_cast<std::size_t>(Count)) {}
+  TOrder(int Count, int Slots, int Run)
+      : Count(Count), Slots(Slots), Run(Run), Made(static_cast<std::size_t>(Count)) {}
 
   // A worker other than the calling thread: makes pieces while there are any.
   void Make_Pieces(const std::function<void(int, int)>& Make) {
@@ -24,17 +26,18 @@ public:
   }
 
   // The calling thread: uses the pieces in order, and makes one itself while
-  // the next to use is not ready.
+  // the next run to use is not ready.
   void Use_Pieces(const std::function<void(int, int)>& Make,
                   const std::function<void(int, int)>& Use) {
     std::unique_lock lock(Mutex);
     while (!Stopped && Used < Count) {
-      if (Made[static_cast<std::size_t>(Used)]) {
-        const int piece = Used;
+      const int run = std::min(Run, Count - Used);
+      if (std::all_of(Made.begin() + Used, Made.begin() + Used + run, [](bool m) { return m; })) {
+        const int first = Used;
         lock.unlock();
-        if (!Run(Use, piece)) return;
+        if (!Step(Use, first, run)) return;
         lock.lock();
-        ++Used;
+        Used += run;
         Changed.notify_all();
       } else if (Next_Made < Count && Free_Slot()) {
         Make_Next(lock, Make);
@@ -54,16 +57,16 @@ private:
   void Make_Next(std::unique_lock<std::mutex>& lock, const std::function<void(int, int)>& Make) {
     const int piece = Next_Made++;
     lock.unlock();
-    const bool made = Run(Make, piece);
+    const bool made = Step(Make, piece, piece % Slots);
     lock.lock();
     if (made) Made[static_cast<std::size_t>(piece)] = true;
     Changed.notify_all();
   }
 
-  // Runs Step on Piece outside the lock; a failure stops every thread.
-  bool Run(const std::function<void(int, int)>& Step, int Piece) {
+  // Runs Work outside the lock; a failure stops every thread.
+  bool Step(const std::function<void(int, int)>& Work, int A, int B) {
     try {
-      Step(Piece, Piece % Slots);
+      Work(A, B);
       return true;
     } catch (...) {
       const std::lock_guard lock(Mutex);
@@ -76,6 +79,7 @@ private:
 
   const int Count;
   const int Slots;
+  const int Run;
   std::mutex Mutex;
   std::condition_variable Changed;
   std::vector<bool> Made;
@@ -87,10 +91,10 @@ private:
 
 }  // namespace
 
-void Make_And_Use_In_Order(int Count, int Workers, int Slots,
+void Make_And_Use_In_Order(int Count, int Workers, int Slots, int Run,
                            const std::function<void(int Piece, int Slot)>& Make,
-                           const std::function<void(int Piece, int Slot)>& Use) {
-  TOrder order(Count, Slots);
+                           const std::function<void(int First, int Count)>& Use) {
+  TOrder order(Count, Slots, Run);
   Run_On_Workers(Workers, [&](int worker) {
     if (worker == 0)
       order.Use_Pieces(Make, Use);

@@ -14,9 +14,10 @@
 
 // One band of rows and what a writer made of it.
 struct TBand {
-  // The band's rows, Side cells each, after the row above when the writer
-  // asks for it and the band has one.
-  std::vector<TCell> Cells;
+  // The band's Count rows of Side cells each from row First, and the row
+  // above them when the writer asks for it and there is one, else null.
+  const TCell* Rows = nullptr;
+  const TCell* Above = nullptr;
   std::int32_t First = 0;
   std::int32_t Count = 0;
   bool Last = false;
@@ -30,12 +31,19 @@ struct TBand {
 class TPicture_Writer {
 public:
   virtual ~TPicture_Writer() = default;
-  // Whether a band's cells start with the row above it.
+  // How many cells a band should hold at least; 0 for no more than the rows
+  // come out of Z-order at a time.
+  virtual std::int64_t Band_Cells() const = 0;
+  // How many cells one write to the file should take at least, from the
+  // rows of consecutive bands that follow one another in memory.
+  virtual std::int64_t Write_Cells() const = 0;
+  // Whether a band needs the row above it.
   virtual bool Wants_Row_Above() const = 0;
   // Makes the file's bytes of Band; may run on several workers at once.
   virtual void Encode(TBand& Band) const = 0;
-  // Writes the bands, one after the other from the top.
-  virtual void Write(const TBand& Band) = 0;
+  // Writes Count consecutive bands, the bands in order from the top; when
+  // Write_Cells asks for more than one band, their rows follow one another.
+  virtual void Write(const TBand* Bands, int Count) = 0;
   // Ends the picture once every band has been written.
   virtual void Finish() = 0;
 };

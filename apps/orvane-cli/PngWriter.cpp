@@ -90,12 +90,16 @@ public:
     Write_Chunk("IHDR", header);
   }
 
+  // Enough that what a band costs beside its cells (a compressor's start,
+  // a chunk, a flush) stays small, and many bands for the workers to share.
+  std::int64_t Band_Cells() const override { return std::int64_t{1} << 18; }
+  std::int64_t Write_Cells() const override { return 0; }
   bool Wants_Row_Above() const override { return true; }
 
   void Encode(TBand& Band) const override {
     const std::size_t side = static_cast<std::size_t>(Side);
-    const TCell* rows = Band.Cells.data() + (Band.First > 0 ? side : 0);
-    const TCell* above = Band.First > 0 ? Band.Cells.data() : Zeros.data();
+    const TCell* rows = Band.Rows;
+    const TCell* above = Band.Above != nullptr ? Band.Above : Zeros.data();
     const int filter = Filter_For(rows, above, Band.Count);
     std::vector<unsigned char> filtered(static_cast<std::size_t>(Band.Count) * (side + 1));
     for (std::int32_t r = 0; r < Band.Count; ++r) {
@@ -110,9 +114,11 @@ public:
     Deflate(filtered, Band);
   }
 
-  void Write(const TBand& Band) override {
-    File.Write(Band.Bytes.data(), static_cast<std::int64_t>(Band.Bytes.size()));
-    Adler = static_cast<std::uint32_t>(adler32_combine(Adler, Band.Adler, Band.Adler_Length));
+  void Write(const TBand* Bands, int Count) override {
+    for (const TBand* band = Bands; band != Bands + Count; ++band) {
+      File.Write(band->Bytes.data(), static_cast<std::int64_t>(band->Bytes.size()));
+      Adler = static_cast<std::uint32_t>(adler32_combine(Adler, band->Adler, band->Adler_Length));
+    }
   }
 
   void Finish() override {
