@@ -31,14 +31,14 @@ void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
                   TPicture_Format Format, TProgress& Progress, const TPng_Settings& Settings) {
   const std::int32_t side = std::int32_t{1} << k;
   TPicture_File file(Output);
-  const auto writer = Format == TPicture_Format::Png ? Png_Writer(file, side, Settings)
-                                                     : Pgm_Writer(file, side);
+  const auto writer =
+      Format == TPicture_Format::Png ? Png_Writer(file, side, Settings) : Pgm_Writer(file, side);
   const std::int32_t height = Band_Height(side, writer->Band_Cells());
   const int bands = side / height;
   const int workers = std::min(Worker_Count(), bands);
   const std::int64_t band_cells = std::int64_t{height} * side;
-  const int run = static_cast<int>(
-      std::clamp<std::int64_t>(writer->Write_Cells() / band_cells, 1, bands));
+  const int run =
+      static_cast<int>(std::clamp<std::int64_t>(writer->Write_Cells() / band_cells, 1, bands));
   const int slot_count =
       (std::max(Runs_Under_Way * run, workers * Bands_Per_Worker) + run - 1) / run * run;
 
@@ -47,7 +47,7 @@ void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
   const bool above = writer->Wants_Row_Above();
   const std::int64_t slot_cells = band_cells + (above ? side : 0);
   const std::unique_ptr<TCell, void (*)(TCell*)> cells(Get_Zeroed_Mem(slot_cells * slot_count),
-                                                        [](TCell* block) { Free_Mem(block); });
+                                                       [](TCell* block) { Free_Mem(block); });
   std::vector<TBand> slots(static_cast<std::size_t>(slot_count));
   Make_And_Use_In_Order(
       bands, workers, slot_count, run,
@@ -62,7 +62,8 @@ void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
         if (band.Above != nullptr) Extract_Layer_Rows(Layer, k, band.First - 1, 1, start);
         const std::int32_t step = std::min(height, Band_Rows);
         for (std::int32_t y = 0; y < height; y += step)
-          Extract_Layer_Rows(Layer, k, band.First + y, step, start + (above ? side : 0) + std::int64_t{y} * side);
+          Extract_Layer_Rows(Layer, k, band.First + y, step,
+                             start + (above ? side : 0) + std::int64_t{y} * side);
         writer->Encode(band);
       },
       [&](int first, int count) {

@@ -8,12 +8,11 @@
 
 #include "PictureWriter.h"
 
-// Settled by measurement on ".4K" gray pictures of three kinds
-// (docs/performance.md): each row filtered against the one above, and
-// zlib's run-length matching. Against every filter tried per row at zlib
-// level 6 it took a seventh of the time on smooth shading and a quarter on a
-// drawing, with files a little smaller; no setting compresses noise, and
-// these lose least time on it.
+// Settled by measurement on ".4K" gray pictures of three kinds, figures in
+// docs/performance.md: each row filtered against the one above, and zlib's
+// run-length matching, much faster than libpng's default of every filter
+// tried per row at level 6 and a little smaller; no setting compresses
+// noise, and these lose least time on it.
 const TPng_Settings Chosen_Png_Settings{Png_Filter_Up, 1, Z_RLE};
 
 namespace {
@@ -61,8 +60,11 @@ void Filter_Row(int t, const TCell* row, const TCell* prior, std::int32_t side,
                 unsigned char* out) {
   for (std::int32_t i = 0; i < side; ++i) {
     const int a = i > 0 ? row[i - 1] : 0, b = prior[i], c = i > 0 ? prior[i - 1] : 0;
-    const int predicted =
-        t == 0 ? 0 : t == 1 ? a : t == 2 ? b : t == 3 ? (a + b) >> 1 : Paeth(a, b, c);
+    const int predicted = t == 0   ? 0
+                          : t == 1 ? a
+                          : t == 2 ? b
+                          : t == 3 ? (a + b) >> 1
+                                   : Paeth(a, b, c);
     out[i] = static_cast<unsigned char>(row[i] - predicted);
   }
 }
@@ -140,8 +142,8 @@ private:
       if (Settings.Filters == (1 << t)) return t;
       std::uint64_t sum = 0;
       for (std::int32_t r = 0; r < count; ++r) {
-        Filter_Row(t, rows + std::int64_t{r} * Side, r == 0 ? above : rows + std::int64_t{r - 1} * Side,
-                   Side, out.data());
+        Filter_Row(t, rows + std::int64_t{r} * Side,
+                   r == 0 ? above : rows + std::int64_t{r - 1} * Side, Side, out.data());
         for (const unsigned char d : out) sum += d < 128 ? d : 256 - d;
       }
       if (best < 0 || sum < best_sum) best = t, best_sum = sum;
@@ -164,7 +166,10 @@ private:
     unsigned char* data = Band.Bytes.data() + 8;
     if (header != 0) {
       // CMF: deflate, 32 KiB window; FLG: the level's class and the check bits.
-      const int level_class = Settings.Level <= 1 ? 0 : Settings.Level <= 5 ? 1 : Settings.Level == 6 ? 2 : 3;
+      const int level_class = Settings.Level <= 1   ? 0
+                              : Settings.Level <= 5 ? 1
+                              : Settings.Level == 6 ? 2
+                                                    : 3;
       const int flags = level_class << 6;
       data[0] = 0x78;
       data[1] = static_cast<unsigned char>(flags + 31 - (0x78 * 256 + flags) % 31);

@@ -89,8 +89,9 @@ void Extract_Layer_Rows(const TCell* Layer, std::int32_t k, std::int32_t First_R
   const std::int32_t side = std::int32_t{1} << k;
   const bool square_band = Row_Count >= Block_Side && Row_Count <= 256 &&
                            (Row_Count & (Row_Count - 1)) == 0 && First_Row % Row_Count == 0;
-  if (!square_band || Row_Count > side) return Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
-  // The same kernel path as the passes.
+  if (!square_band || Row_Count > side)
+    return Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
+    // The same kernel path as the passes.
 #if ORVANE_X86_KERNELS
   if (Kernel_Path() != TKernel_Path::Portable)
     return Rows_By_Square<Block_To_Rows_Sse>(Layer, side, First_Row, Row_Count, Rows);

@@ -190,8 +190,8 @@ void Average_Run(const TCell* children, TCell* parents, std::int64_t count) {
   using TChunk = typename Path::TChunk;
   std::int64_t i = 0;
   for (; i + 16 <= count; i += 16, children += 64) {
-    const TChunk c[4] = {Path::Load(children), Path::Load(children + 16),
-                         Path::Load(children + 32), Path::Load(children + 48)};
+    const TChunk c[4] = {Path::Load(children), Path::Load(children + 16), Path::Load(children + 32),
+                         Path::Load(children + 48)};
     Path::Store(parents + i, Path::Means(c));
   }
   Average_Cells(children, parents + i, count - i);

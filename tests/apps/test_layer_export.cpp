@@ -32,7 +32,8 @@ struct TPicture {
 
 const TPicture& Shading() {
   static const TPicture picture = [] {
-    TPicture p{std::string(std::size_t(Side) * Side, '\0'), std::vector<TCell>(std::size_t(Side) * Side)};
+    TPicture p{std::string(std::size_t(Side) * Side, '\0'),
+               std::vector<TCell>(std::size_t(Side) * Side)};
     std::uint32_t seed = 5;
     for (std::int32_t y = 0; y < Side; ++y)
       for (std::int32_t x = 0; x < Side; ++x) {
@@ -55,7 +56,8 @@ std::string Read(const std::filesystem::path& File) {
 std::string Decoded_By_Libpng(const std::filesystem::path& File) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, File.c_str())) return "libpng: " + std::string(image.message);
+  if (!png_image_begin_read_from_file(&image, File.c_str()))
+    return "libpng: " + std::string(image.message);
   EXPECT_EQ(image.format, PNG_FORMAT_GRAY);
   EXPECT_EQ(image.width, std::uint32_t(Side));
   EXPECT_EQ(image.height, std::uint32_t(Side));
@@ -116,8 +118,8 @@ TEST(Layer_Export_Settings, LibvipsReadsThePngAsTheLayer) {
     GTEST_SKIP() << "libvips' vips is not installed (apt-get install libvips-tools)";
   const TExport_Folder folder;
   folder.Export("out.png", TPicture_Format::Png);
-  const std::string command =
-      "vips rawsave '" + (folder / "out.png").string() + "' '" + (folder / "out.raw").string() + "'";
+  const std::string command = "vips rawsave '" + (folder / "out.png").string() + "' '" +
+                              (folder / "out.raw").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_TRUE(Read(folder / "out.raw") == Shading().Raster);
 }

@@ -40,18 +40,17 @@ protected:
   const TKernel_Path Default = Kernel_Path();
 };
 
-#define INSTANTIATE_ON_KERNEL_PATHS(Suite)                                                     \
-  INSTANTIATE_TEST_SUITE_P(Kernel_Paths, Suite, testing::ValuesIn(Available_Kernel_Paths()),   \
-                           [](const testing::TestParamInfo<TKernel_Path>& path) {              \
-                             return std::string(Kernel_Path_Name(path.param));                 \
+#define INSTANTIATE_ON_KERNEL_PATHS(Suite)                                                   \
+  INSTANTIATE_TEST_SUITE_P(Kernel_Paths, Suite, testing::ValuesIn(Available_Kernel_Paths()), \
+                           [](const testing::TestParamInfo<TKernel_Path>& path) {            \
+                             return std::string(Kernel_Path_Name(path.param));               \
                            })
 
-#define INSTANTIATE_ON_KERNEL_PATHS_AND_WORKERS(Suite)                                         \
-  INSTANTIATE_TEST_SUITE_P(                                                                    \
-      Kernel_Paths_And_Workers, Suite,                                                         \
-      testing::Combine(testing::ValuesIn(Available_Kernel_Paths()),                            \
-                       testing::ValuesIn(Test_Worker_Counts)),                                 \
-      [](const testing::TestParamInfo<std::tuple<TKernel_Path, int>>& run) {                   \
-        return std::string(Kernel_Path_Name(std::get<0>(run.param))) + "_" +                   \
-               std::to_string(std::get<1>(run.param)) + "_workers";                            \
-      })
+#define INSTANTIATE_ON_KERNEL_PATHS_AND_WORKERS(Suite)                                            \
+  INSTANTIATE_TEST_SUITE_P(Kernel_Paths_And_Workers, Suite,                                       \
+                           testing::Combine(testing::ValuesIn(Available_Kernel_Paths()),          \
+                                            testing::ValuesIn(Test_Worker_Counts)),               \
+                           [](const testing::TestParamInfo<std::tuple<TKernel_Path, int>>& run) { \
+                             return std::string(Kernel_Path_Name(std::get<0>(run.param))) + "_" + \
+                                    std::to_string(std::get<1>(run.param)) + "_workers";          \
+                           })
