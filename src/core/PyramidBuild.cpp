@@ -236,7 +236,8 @@ TKernels Kernels(TKernel_Path path) {
 // at a time, whoever is free, and average each down to one cell while it is
 // still in the cache. A square's cells in every layer are one run at its
 // number in Z-order, so the workers' outputs are disjoint. Below that side
-// starting the threads costs about what they save.
+// one thread inserts the layer in well under a millisecond, about what
+// starting the others would cost.
 constexpr std::int32_t Split_Side = 2048;
 constexpr std::int32_t Square_Side = 1024;
 
