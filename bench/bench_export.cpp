@@ -1,12 +1,12 @@
 // The companion's export and check on a ".16K" pyramid, and the PNG
-// encoder's settings on gray pictures of three kinds.
+// encoder's settings on gray pictures of three kinds (exported from a layer
+// of ".4K" on the default workers).
 //
 // Export/.16K/pgm and /png write the finest layer to a new file; their floor,
 // timed in the same rounds, is one write of the layer's bytes to a new file
 // through the same file layer. Verify/.16K checks the whole pyramid.
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -122,18 +122,24 @@ std::vector<TCell> Gray_Picture(int kind) {
   return cells;
 }
 
+// The picture as a layer of a pyramid holds it: in Z-order.
+std::vector<TCell> In_ZOrder(const std::vector<TCell>& raster) {
+  std::vector<TCell> cells(raster.size());
+  for (std::int32_t y = 0; y < Picture_Side; ++y)
+    for (std::int32_t x = 0; x < Picture_Side; ++x)
+      cells[ZOrder_Index(std::uint16_t(x), std::uint16_t(y))] =
+          raster[std::size_t(y) * Picture_Side + x];
+  return cells;
+}
+
 void Png_Settings(benchmark::State& state, int kind, TPng_Settings settings) {
   static std::vector<TCell> pictures[3];
-  if (pictures[kind].empty()) pictures[kind] = Gray_Picture(kind);
+  if (pictures[kind].empty()) pictures[kind] = In_ZOrder(Gray_Picture(kind));
   const std::vector<TCell>& cells = pictures[kind];
   const std::string output = Bench_Folder() + "settings.png";
-  for (auto _ : state) {
-    TPicture_File file(output);
-    const auto writer = Png_Writer(file, Picture_Side, settings);
-    writer->Write_Rows(cells.data(), Picture_Side);
-    writer->Finish();
-    file.Commit();
-  }
+  TProgress quiet(stderr, "", false);
+  for (auto _ : state)
+    Export_Layer(cells.data(), 12, output, TPicture_Format::Png, quiet, settings);
   state.SetBytesProcessed(state.iterations() * std::int64_t(cells.size()));
   state.counters["size_ratio"] = double(std::filesystem::file_size(output)) / double(cells.size());
 }
@@ -152,11 +158,11 @@ const bool Registered = [] {
   const struct {
     const char* name;
     int filters;
-  } filters[] = {{"none", PNG_FILTER_NONE},
-                 {"sub", PNG_FILTER_SUB},
-                 {"up", PNG_FILTER_UP},
-                 {"paeth", PNG_FILTER_PAETH},
-                 {"all", PNG_ALL_FILTERS}};
+  } filters[] = {{"none", Png_Filter_None},
+                 {"sub", Png_Filter_Sub},
+                 {"up", Png_Filter_Up},
+                 {"paeth", Png_Filter_Paeth},
+                 {"all", Png_All_Filters}};
   const struct {
     const char* name;
     int level, strategy;

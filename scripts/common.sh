@@ -3,7 +3,7 @@
 
 Orvane_Packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip xdotool
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils

@@ -83,8 +83,7 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
         const auto writer = Settings.Format == TTile_Format::Png
                                 ? Png_Writer(sink, side)
                                 : Jpeg_Writer(sink, side, Settings.Quality);
-        writer->Write_Rows(rows.data(), side);
-        writer->Finish();
+        Write_Whole_Picture(*writer, rows.data(), side);
         std::uint16_t column = 0, row = 0;
         ZOrder_Cell(tile.Number, column, row);
         Folder.Write_File(Files + "/" + std::to_string(tile.Layer) + "/" + std::to_string(column) +

@@ -50,12 +50,20 @@ public:
     if (Created) jpeg_destroy_compress(&Jpeg);
   }
 
-  void Write_Rows(const TCell* Rows, std::int32_t Count) override {
+  // libjpeg compresses the rows as they come, in order: a band is encoded
+  // only when it is written, on the calling thread.
+  std::int64_t Band_Cells() const override { return 0; }
+  std::int64_t Write_Cells() const override { return 0; }
+  bool Wants_Row_Above() const override { return false; }
+  void Encode(TBand&) const override {}
+
+  void Write(const TBand* Bands, int Count) override {
     Call([&] {
-      for (std::int32_t r = 0; r < Count; ++r) {
-        JSAMPROW row = const_cast<TCell*>(Rows + std::int64_t{r} * Row_Bytes);
-        jpeg_write_scanlines(&Jpeg, &row, 1);
-      }
+      for (const TBand* band = Bands; band != Bands + Count; ++band)
+        for (std::int32_t r = 0; r < band->Count; ++r) {
+          JSAMPROW row = const_cast<TCell*>(band->Rows + std::int64_t{r} * Row_Bytes);
+          jpeg_write_scanlines(&Jpeg, &row, 1);
+        }
     });
   }
   void Finish() override {

@@ -1,7 +1,9 @@
 #pragma once
-// One layer of a pyramid written out as a picture in raster order, a band of
-// rows at a time: the memory needed beside the pyramid is one band and the
-// file's buffer, whatever the layer's size.
+// One layer of a pyramid written out as a picture in raster order, in bands
+// of rows that the workers (Workers.h) take out of Z-order and encode while
+// the calling thread writes the ones before: the memory needed beside the
+// pyramid is a few bands per worker and the file's buffer, whatever the
+// layer's size.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,8 @@
 
 // Writes layer k, whose cells start at Layer in Z-order, to Output. Output is
 // replaced only once the picture is whole; any failure raises and leaves it
-// as it was. The progress is told of each band.
+// as it was. The progress is told of each band as it is written. The file's
+// cells are the same whatever the count of workers.
 void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
-                  TPicture_Format Format, TProgress& Progress);
+                  TPicture_Format Format, TProgress& Progress,
+                  const TPng_Settings& Settings = Chosen_Png_Settings);

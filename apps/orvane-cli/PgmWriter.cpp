@@ -11,14 +11,21 @@ public:
         "P5\n" + std::to_string(Side) + " " + std::to_string(Side) + "\n255\n";
     File.Write(header.data(), static_cast<std::int64_t>(header.size()));
   }
-  void Write_Rows(const TCell* Rows, std::int32_t Count) override {
-    File.Write(Rows, std::int64_t{Count} * Side);
+  std::int64_t Band_Cells() const override { return 0; }
+  // Large enough that the file layer shares each write among its mapping
+  // workers.
+  std::int64_t Write_Cells() const override { return std::int64_t{32} << 20; }
+  bool Wants_Row_Above() const override { return false; }
+  // The rows are the file's bytes.
+  void Encode(TBand&) const override {}
+  void Write(const TBand* Bands, int Count) override {
+    File.Write(Bands[0].Rows, std::int64_t{Bands[0].Count} * Side * Count);
   }
   void Finish() override {}
 
 private:
   TPicture_File& File;
-  std::int32_t Side;
+  const std::int32_t Side;
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "LayerRows.h"
 
+#include "KernelChunks.h"
+#include "PyramidBuild.h"
 #include "ZOrderSteps.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -18,18 +16,21 @@ void Rows_By_Cell(const TCell* layer, std::int32_t side, std::int32_t first_row,
   }
 }
 
-#if defined(__SSE2__)
-// A layer's cells come in blocks of 16 x 16, each a run of 256 bytes in
-// Z-order: sixteen chunks of 16 bytes, each chunk a 4 x 4 square whose bytes
-// are x0 + 2 y0 + 4 x1 + 8 y1, the chunk's number x2 + 2 y2 + 4 x3 + 8 y3.
-constexpr std::int32_t Block_Side = 16;
-
-using TChunk = __m128i;
-
-inline TChunk Load(const TCell* from) {
-  return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
+// One block's 16 rows into Rows, a row every Stride bytes, cell by cell.
+void Block_To_Rows_Portable(const TCell* block, TCell* rows, std::int64_t stride) {
+  std::uint32_t oy = 0;
+  for (int y = 0; y < Block_Side; ++y, oy = Next(oy, Y_Bits), rows += stride) {
+    std::uint32_t ox = 0;
+    for (int x = 0; x < Block_Side; ++x, ox = Next(ox, X_Bits)) rows[x] = block[ox | oy];
+  }
 }
-inline void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
+
+#if ORVANE_X86_KERNELS
+// A block's sixteen chunks (KernelChunks.h) are each a 4 x 4 square whose
+// bytes are x0 + 2 y0 + 4 x1 + 8 y1, the chunk's number x2 + 2 y2 + 4 x3 + 8 y3.
+using sse::Load;
+using sse::Store;
+using sse::TChunk;
 
 // Two rows interleaved two bytes at a time (a0 b0 a1 b1 ...) back to a's 8
 // bytes in the low half and b's in the high half.
@@ -39,9 +40,8 @@ inline TChunk Split_Pairs(TChunk v) {
   return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// One block's 16 rows into Rows, a row every Stride bytes: four rows at a
-// time from the four chunks across them.
-inline void Block_To_Rows(const TCell* block, TCell* rows, std::int64_t stride) {
+// The same, four rows at a time from the four chunks across them.
+inline void Block_To_Rows_Sse(const TCell* block, TCell* rows, std::int64_t stride) {
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k, rows += 4 * stride) {
     const TCell* chunks = block + 16 * ((k >> 1) * 8 + (k & 1) * 2);
@@ -59,9 +59,12 @@ inline void Block_To_Rows(const TCell* block, TCell* rows, std::int64_t stride) 
   }
 }
 
+#endif
+
 // A band of rows as tall as it is aligned (a power of two from 16 up) is a
 // row of squares, each one contiguous run of cells: read in stored order,
 // block by block, the reads stream and only the writes jump within the band.
+template <void Block_To_Rows(const TCell*, TCell*, std::int64_t)>
 void Rows_By_Square(const TCell* layer, std::int32_t side, std::int32_t first_row,
                     std::int32_t height, TCell* rows) {
   const std::int32_t per_side = height / Block_Side;
@@ -78,18 +81,20 @@ void Rows_By_Square(const TCell* layer, std::int32_t side, std::int32_t first_ro
       Block_To_Rows(square, rows + x + places[j], side);
   }
 }
-#endif
 
 }  // namespace
 
 void Extract_Layer_Rows(const TCell* Layer, std::int32_t k, std::int32_t First_Row,
                         std::int32_t Row_Count, TCell* Rows) {
   const std::int32_t side = std::int32_t{1} << k;
-#if defined(__SSE2__)
   const bool square_band = Row_Count >= Block_Side && Row_Count <= 256 &&
                            (Row_Count & (Row_Count - 1)) == 0 && First_Row % Row_Count == 0;
-  if (square_band && Row_Count <= side)
-    return Rows_By_Square(Layer, side, First_Row, Row_Count, Rows);
+  if (!square_band || Row_Count > side)
+    return Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
+    // The same kernel path as the passes.
+#if ORVANE_X86_KERNELS
+  if (Kernel_Path() != TKernel_Path::Portable)
+    return Rows_By_Square<Block_To_Rows_Sse>(Layer, side, First_Row, Row_Count, Rows);
 #endif
-  Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
+  Rows_By_Square<Block_To_Rows_Portable>(Layer, side, First_Row, Row_Count, Rows);
 }

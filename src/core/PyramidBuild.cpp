@@ -1,18 +1,13 @@
 #include "PyramidBuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
+#include "KernelChunks.h"
+#include "Workers.h"
 #include "ZOrderSteps.h"
-
-#if defined(__SSE2__) && !defined(ORVANE_PORTABLE_KERNELS)
-#define ORVANE_X86_KERNELS 1
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#else
-#define ORVANE_X86_KERNELS 0
-#endif
 
 namespace {
 
@@ -30,21 +25,28 @@ void Average_Cells(const TCell* children, TCell* parents, std::int64_t count) {
         static_cast<TCell>((children[0] + children[1] + children[2] + children[3] + 2) >> 2);
 }
 
-// The layer is handled in blocks of 16 x 16 cells: a block's cells are one
+// The layer is handled in blocks (KernelChunks.h): a block's cells are one
 // contiguous Z-order run of 256, its parents one run of 64, its grandparents
 // one of 16, each at the block's number in Z-order times that size.
-constexpr std::int32_t Block_Side = 16;
 constexpr std::int32_t Fused_Levels = 2;
 
-// Visits the blocks in row-band order with each block's rows and its number.
+// An aligned square of the finest layer, counted in blocks: its first
+// block's column and row, and its side. The whole layer is one.
+struct TSquare {
+  std::int32_t Bx, By, Blocks;
+};
+
+// Visits the square's blocks in row-band order with each block's rows and
+// its number in the layer.
 template <typename Visit>
-void Each_Block(const TCell* layer, std::int32_t side, Visit visit) {
-  const std::int32_t blocks = side / Block_Side;
-  std::uint32_t by_part = 0;
-  for (std::int32_t by = 0; by < blocks; ++by, by_part = Next(by_part, Y_Bits)) {
+void Each_Block(const TCell* layer, std::int32_t side, TSquare square, Visit visit) {
+  std::uint32_t by_part = ZOrder_Index(0, static_cast<std::uint16_t>(square.By));
+  for (std::int32_t by = square.By; by < square.By + square.Blocks;
+       ++by, by_part = Next(by_part, Y_Bits)) {
     const TCell* band = layer + std::int64_t{by} * Block_Side * side;
-    std::uint32_t bx_part = 0;
-    for (std::int32_t bx = 0; bx < blocks; ++bx, bx_part = Next(bx_part, X_Bits))
+    std::uint32_t bx_part = ZOrder_Index(static_cast<std::uint16_t>(square.Bx), 0);
+    for (std::int32_t bx = square.Bx; bx < square.Bx + square.Blocks;
+         ++bx, bx_part = Next(bx_part, X_Bits))
       visit(band + bx * Block_Side, std::int64_t{bx_part | by_part});
   }
 }
@@ -102,10 +104,8 @@ template <typename Sums>
 struct TSse {
   using TChunk = __m128i;
 
-  static TChunk Load(const TCell* from) {
-    return _mm_loadu_si128(reinterpret_cast<const TChunk*>(from));
-  }
-  static void Store(TCell* to, TChunk c) { _mm_storeu_si128(reinterpret_cast<TChunk*>(to), c); }
+  static TChunk Load(const TCell* from) { return sse::Load(from); }
+  static void Store(TCell* to, TChunk c) { sse::Store(to, c); }
   static void Stream(TCell* to, TChunk c) { _mm_stream_si128(reinterpret_cast<TChunk*>(to), c); }
   static void End_Streaming() { _mm_sfence(); }
 
@@ -159,7 +159,7 @@ using TSsse3 = TSse<TSsse3_Sums>;
 #endif
 
 template <typename Path>
-void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L) {
+void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L, TSquare square) {
   using TChunk = typename Path::TChunk;
   const TLayer_Geometry finest = Layer_Geometry(L);
   TCell* cells = pyramid + finest.Start;
@@ -167,7 +167,7 @@ void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L) {
   TCell* grandparents = pyramid + Layer_Geometry(L - 2).Start;
   // With the finest layer on a cache line, so are the two above it.
   const bool streaming = Streamable(cells, finest.Cells);
-  Each_Block(layer, finest.Side, [&](const TCell* rows, std::int64_t number) {
+  Each_Block(layer, finest.Side, square, [&](const TCell* rows, std::int64_t number) {
     TChunk z[16];
     TCell* out = cells + number * 256;
     Path::Each_Chunk(rows, finest.Side, [&](int c, TChunk chunk) {
@@ -184,21 +184,17 @@ void Insert_With_Means(const TCell* layer, TCell* pyramid, std::int32_t L) {
   if (streaming) Path::End_Streaming();
 }
 
+// Count parents, each the rounded mean of its four consecutive children.
 template <typename Path>
-void Average_Layers(TCell* pyramid, std::int32_t L) {
+void Average_Run(const TCell* children, TCell* parents, std::int64_t count) {
   using TChunk = typename Path::TChunk;
-  for (std::int32_t k = L - 1; k >= 0; --k) {
-    const TCell* children = pyramid + Layer_Geometry(k + 1).Start;
-    TCell* parents = pyramid + Layer_Geometry(k).Start;
-    const std::int64_t count = Layer_Geometry(k).Cells;
-    std::int64_t i = 0;
-    for (; i + 16 <= count; i += 16, children += 64) {
-      const TChunk c[4] = {Path::Load(children), Path::Load(children + 16),
-                           Path::Load(children + 32), Path::Load(children + 48)};
-      Path::Store(parents + i, Path::Means(c));
-    }
-    Average_Cells(children, parents + i, count - i);
+  std::int64_t i = 0;
+  for (; i + 16 <= count; i += 16, children += 64) {
+    const TChunk c[4] = {Path::Load(children), Path::Load(children + 16), Path::Load(children + 32),
+                         Path::Load(children + 48)};
+    Path::Store(parents + i, Path::Means(c));
   }
+  Average_Cells(children, parents + i, count - i);
 }
 
 #if ORVANE_X86_KERNELS
@@ -206,31 +202,73 @@ void Average_Layers(TCell* pyramid, std::int32_t L) {
 // runs only where the processor has it.
 __attribute__((target("ssse3"), flatten)) void Insert_With_Means_Ssse3(const TCell* layer,
                                                                        TCell* pyramid,
-                                                                       std::int32_t L) {
-  Insert_With_Means<TSsse3>(layer, pyramid, L);
+                                                                       std::int32_t L,
+                                                                       TSquare square) {
+  Insert_With_Means<TSsse3>(layer, pyramid, L, square);
 }
-__attribute__((target("ssse3"), flatten)) void Average_Layers_Ssse3(TCell* pyramid,
-                                                                    std::int32_t L) {
-  Average_Layers<TSsse3>(pyramid, L);
+__attribute__((target("ssse3"), flatten)) void Average_Run_Ssse3(const TCell* children,
+                                                                 TCell* parents,
+                                                                 std::int64_t count) {
+  Average_Run<TSsse3>(children, parents, count);
 }
 #endif
 
 struct TKernels {
-  void (*Insert_With_Means)(const TCell* layer, TCell* pyramid, std::int32_t L);
-  void (*Average_Layers)(TCell* pyramid, std::int32_t L);
+  void (*Insert_With_Means)(const TCell* layer, TCell* pyramid, std::int32_t L, TSquare square);
+  void (*Average_Run)(const TCell* children, TCell* parents, std::int64_t count);
 };
 
 TKernels Kernels(TKernel_Path path) {
   switch (path) {
 #if ORVANE_X86_KERNELS
     case TKernel_Path::Ssse3:
-      return {&Insert_With_Means_Ssse3, &Average_Layers_Ssse3};
+      return {&Insert_With_Means_Ssse3, &Average_Run_Ssse3};
     case TKernel_Path::Sse2:
-      return {&Insert_With_Means<TSse2>, &Average_Layers<TSse2>};
+      return {&Insert_With_Means<TSse2>, &Average_Run<TSse2>};
 #endif
     default:
-      return {&Insert_With_Means<TPortable>, &Average_Layers<TPortable>};
+      return {&Insert_With_Means<TPortable>, &Average_Run<TPortable>};
   }
+}
+
+// From a finest layer of this side on, the insertion is split over the
+// workers: they take aligned squares of up to Square_Side cells a side one
+// at a time, whoever is free, and average each down to one cell while it is
+// still in the cache. A square's cells in every layer are one run at its
+// number in Z-order, so the workers' outputs are disjoint. Below that side
+// one thread inserts the layer in well under a millisecond, about what
+// starting the others would cost.
+constexpr std::int32_t Split_Side = 2048;
+constexpr std::int32_t Square_Side = 1024;
+
+// Layer k of square Square, each square holding Cells cells of that layer,
+// from the layer below.
+void Average_Square_Layer(const TKernels& kernels, TCell* pyramid, std::int32_t k,
+                          std::int64_t square, std::int64_t cells) {
+  kernels.Average_Run(pyramid + Layer_Geometry(k + 1).Start + square * cells * 4,
+                      pyramid + Layer_Geometry(k).Start + square * cells, cells);
+}
+
+std::int32_t Insert_In_Squares(const TKernels& kernels, const TCell* layer, TCell* pyramid,
+                               std::int32_t L, int workers) {
+  const std::int32_t side = Layer_Geometry(L).Side;
+  const std::int32_t square_side = std::min(Square_Side, side / 4);
+  const std::int32_t blocks = square_side / Block_Side;
+  const std::int32_t squares = (side / square_side) * (side / square_side);
+  std::int32_t square_levels = 0;
+  while ((std::int32_t{1} << square_levels) < square_side) ++square_levels;
+  std::atomic<std::int32_t> next{0};
+  Run_On_Workers(std::min(workers, squares), [&](int) {
+    for (std::int32_t q; (q = next++) < squares;) {
+      std::uint16_t sx = 0, sy = 0;
+      ZOrder_Cell(static_cast<std::uint32_t>(q), sx, sy);
+      kernels.Insert_With_Means(layer, pyramid, L, {sx * blocks, sy * blocks, blocks});
+      for (std::int32_t k = L - Fused_Levels - 1; k >= L - square_levels; --k)
+        Average_Square_Layer(kernels, pyramid, k, q,
+                             std::int64_t{1} << 2 * (k - L + square_levels));
+    }
+  });
+  return L - square_levels;
 }
 
 TKernel_Path& Selected_Path() {
@@ -247,12 +285,18 @@ std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::in
     Insert_Cells(Layer, Pyramid + finest.Start, finest.Side);
     return L;
   }
-  Kernels(Kernel_Path()).Insert_With_Means(Layer, Pyramid, L);
+  const TKernels kernels = Kernels(Kernel_Path());
+  const int workers = finest.Side >= Split_Side ? Worker_Count() : 1;
+  if (workers > 1) return Insert_In_Squares(kernels, Layer, Pyramid, L, workers);
+  kernels.Insert_With_Means(Layer, Pyramid, L, {0, 0, finest.Side / Block_Side});
   return L - Fused_Levels;
 }
 
 void Compute_Coarser_Layers(TCell* Pyramid, std::int32_t L) {
-  Kernels(Kernel_Path()).Average_Layers(Pyramid, L);
+  const TKernels kernels = Kernels(Kernel_Path());
+  for (std::int32_t k = L - 1; k >= 0; --k)
+    kernels.Average_Run(Pyramid + Layer_Geometry(k + 1).Start, Pyramid + Layer_Geometry(k).Start,
+                        Layer_Geometry(k).Cells);
 }
 
 std::vector<TKernel_Path> Available_Kernel_Paths() {

@@ -22,9 +22,10 @@ namespace {
 constexpr std::int64_t Mapped_Budget = std::int64_t{32} << 20;
 
 // A mapping costs about twice the work of a plain write, as the file's cache
-// is zeroed before the copy: it pays only once four workers share it
+// is zeroed before the copy; yet two workers mapping on two cores beat one
+// plain write after other programs ran, and tie with it otherwise
 // (docs/performance.md).
-constexpr int Min_Mapping_Workers = 4;
+constexpr int Min_Mapping_Workers = 2;
 
 // A plain write fills the file's cache without zeroing it first, so one
 // writer moves about twice a mapping worker's bytes, but the file system lets
@@ -33,7 +34,9 @@ constexpr int Min_Mapping_Workers = 4;
 // mapping workers take the rest a window at a time, whoever is free, as
 // memory the host has taken back slows some of them more than others
 // (figures in docs/performance.md).
+// With fewer than four workers every one of them maps, the calling thread too.
 constexpr int Plain_Writer_Shares = 2;
+constexpr int Min_Plain_Writer_Workers = 4;
 
 // The code of the first failing slice, or 0.
 int First_Failure(const std::vector<int>& Codes) {
@@ -93,11 +96,13 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
 bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std::int64_t Count) {
   const int workers = Workers_For(Count);
   if (workers < Min_Mapping_Workers) return false;
-  const int mappers = workers - 1;
+  const bool plain_writer = workers >= Min_Plain_Writer_Workers;
+  const int mappers = plain_writer ? workers - 1 : workers;
   // The calling thread's own part: its shares, ending on a huge page of the file.
-  const std::int64_t plain =
-      Slice_Of(Count, mappers + Plain_Writer_Shares, Plain_Writer_Shares - 1, Huge_Page, Offset)
-          .End;
+  const std::int64_t plain = plain_writer ? Slice_Of(Count, mappers + Plain_Writer_Shares,
+                                                     Plain_Writer_Shares - 1, Huge_Page, Offset)
+                                                .End
+                                          : 0;
   const std::int64_t window =
       std::max(Mapped_Budget / mappers / Huge_Page, std::int64_t{1}) * Huge_Page;
   std::atomic<std::int64_t> next{0};
@@ -116,7 +121,7 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
       const TSlice w = Window_Of(Offset + plain, Count - plain, window, next++);
       if (w.Begin == w.End) return;
       const std::int64_t begin = plain + w.Begin, end = plain + w.End;
-      if (i == 0) {
+      if (i == 0 && plain_writer) {
         write_plain(begin, end);
       } else if (!Copy_Through_Mapping(Fd, Buffer + begin, Offset + begin, end - begin)) {
         mapped = false;

@@ -1,10 +1,12 @@
-// Rows of a layer taken out of its Z-order cells, against the definition.
+// Rows of a layer taken out of its Z-order cells, against the definition, on
+// every kernel path.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "KernelPaths.h"
 #include "LayerRows.h"
 #include "PyramidReference.h"
 
@@ -35,7 +37,10 @@ void Expect_Rows(const std::vector<TCell>& layer, std::int32_t k, std::int32_t f
   EXPECT_EQ(rows.back(), 0xEE) << "written past the rows";
 }
 
-TEST(Layer_Rows, EveryLayerUpTo1024WholeAndInBandsOfEveryHeight) {
+class Layer_Rows : public On_Kernel_Path {};
+INSTANTIATE_ON_KERNEL_PATHS(Layer_Rows);
+
+TEST_P(Layer_Rows, EveryLayerUpTo1024WholeAndInBandsOfEveryHeight) {
   for (std::int32_t k = 0; k <= 10; ++k) {
     SCOPED_TRACE(k);
     const std::vector<TCell> layer = ZOrder_Layer(k);
@@ -50,7 +55,7 @@ TEST(Layer_Rows, EveryLayerUpTo1024WholeAndInBandsOfEveryHeight) {
 
 // Bands that are not aligned to their height, or not a power of two tall,
 // take the cell-by-cell way and give the same rows.
-TEST(Layer_Rows, BandsOfAnyPlaceAndHeight) {
+TEST_P(Layer_Rows, BandsOfAnyPlaceAndHeight) {
   const std::int32_t k = 7;
   const std::vector<TCell> layer = ZOrder_Layer(k);
   const struct {
@@ -59,7 +64,7 @@ TEST(Layer_Rows, BandsOfAnyPlaceAndHeight) {
   for (const auto& b : bands) Expect_Rows(layer, k, b.first, b.count);
 }
 
-TEST(Layer_Rows, TheLastRowsOfALargeLayer) {
+TEST_P(Layer_Rows, TheLastRowsOfALargeLayer) {
   const std::int32_t k = 13;
   const std::vector<TCell> layer = ZOrder_Layer(k);
   Expect_Rows(layer, k, 8192 - Band_Rows, Band_Rows);

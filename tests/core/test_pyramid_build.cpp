@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidReference.h"
-
-// The path by its name in the test names and messages.
-static void PrintTo(TKernel_Path Path, std::ostream* Out) { *Out << Kernel_Path_Name(Path); }
 
 namespace {
 
@@ -77,19 +75,8 @@ std::vector<TCell> Fast_Pyramid(const std::vector<TCell>& layer, std::int32_t L)
   return built;
 }
 
-// Each test runs once per kernel path, and leaves the default selected.
-class Pyramid_Build : public testing::TestWithParam<TKernel_Path> {
-protected:
-  void SetUp() override { Select_Kernel_Path(GetParam()); }
-  void TearDown() override { Select_Kernel_Path(Default); }
-
-  const TKernel_Path Default = Kernel_Path();
-};
-
-INSTANTIATE_TEST_SUITE_P(Kernel_Paths, Pyramid_Build, testing::ValuesIn(Available_Kernel_Paths()),
-                         [](const testing::TestParamInfo<TKernel_Path>& path) {
-                           return std::string(Kernel_Path_Name(path.param));
-                         });
+class Pyramid_Build : public On_Kernel_Path {};
+INSTANTIATE_ON_KERNEL_PATHS(Pyramid_Build);
 
 TEST_P(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
   std::mt19937 random(20261218);
@@ -107,6 +94,7 @@ TEST_P(Pyramid_Build, MatchesTheDefinitionsForEveryLayerUpTo1024) {
 }
 
 // Large enough that the finest layers bypass the cache when they start a line.
+// It runs on the default count of workers, so in squares.
 TEST_P(Pyramid_Build, MatchesTheDefinitionsForALayerLargeEnoughToStream) {
   const std::int32_t L = 13;
   std::vector<TCell> layer(Layer_Geometry(L).Cells);
@@ -117,6 +105,25 @@ TEST_P(Pyramid_Build, MatchesTheDefinitionsForALayerLargeEnoughToStream) {
     SCOPED_TRACE(offset);
     ASSERT_EQ(Built_Pyramid(layer, L, offset), reference);
   }
+}
+
+// From a side of 2048 on the workers share the layer in aligned squares:
+// every boundary between them must come out as the definitions say. (The
+// streaming test above runs on the default count of workers.)
+class Pyramid_Build_On_Workers : public On_Kernel_Path_And_Workers {};
+INSTANTIATE_ON_KERNEL_PATHS_AND_WORKERS(Pyramid_Build_On_Workers);
+
+TEST_P(Pyramid_Build_On_Workers, MatchesTheDefinitionsInSquaresOnEveryWorkerCount) {
+  const std::int32_t L = 11;
+  std::vector<TCell> layer(Layer_Geometry(L).Cells);
+  std::mt19937 random(L);
+  for (auto& c : layer) c = TCell(random());
+  const std::vector<TCell> reference = Reference_Pyramid(layer, L);
+  for (const std::uintptr_t offset : {0, 1}) ASSERT_EQ(Built_Pyramid(layer, L, offset), reference);
+  // One worker is the single pass over the layer; more average in squares.
+  std::vector<TCell> pyramid(reference.size());
+  const std::int32_t computed = Insert_Layer_With_Means(layer.data(), pyramid.data(), L);
+  EXPECT_EQ(computed == L - 2, std::get<1>(GetParam()) == 1) << "returned layer " << computed;
 }
 
 TEST_P(Pyramid_Build, WorkedExamples) {

@@ -6,8 +6,10 @@
 
 #include "DamagedCell.h"
 #include "DefinePyramidUnit.h"
+#include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
+#include "Workers.h"
 
 namespace {
 
@@ -57,17 +59,40 @@ TEST(Pyramid_Check, TheRootAgainstItsFourChildren) {
   }
 }
 
+// The check on each count of workers.
+class Pyramid_Check_On_Workers : public testing::TestWithParam<int> {
+protected:
+  void SetUp() override { Set_Worker_Count(GetParam()); }
+  void TearDown() override { Set_Worker_Count(0); }
+};
+INSTANTIATE_TEST_SUITE_P(Workers, Pyramid_Check_On_Workers, testing::ValuesIn(Test_Worker_Counts));
+
 // A damaged cell in a coarse layer is reported itself; one in the finest
 // layer, which has no children, shows as its parent; the parent of a damaged
-// coarse cell, now spoiled too, comes later in the order of the check.
-TEST(Pyramid_Check, AFlippedByteIsFoundAtTheRightCell) {
+// coarse cell, now spoiled too, comes later in the order of the check. The
+// workers take pieces of 65536 parents: (255, 255) of layer 9 is the last
+// parent of its first piece, (256, 0) the first of the second; with a second
+// damage (second_*) in a later piece the first one is still reported, and a
+// second damage in a finer layer is reported before the first.
+TEST_P(Pyramid_Check_On_Workers, AFlippedByteIsFoundAtTheRightCell) {
   const std::int32_t L = 10;
+  constexpr TCell_Place none{-1, 0, 0};
   const struct {
-    TCell_Place damaged, reported;
+    TCell_Place damaged, reported, second = none;
   } cases[] = {
-      {{10, 1023, 1023}, {9, 511, 511}}, {{10, 0, 0}, {9, 0, 0}}, {{10, 301, 77}, {9, 150, 38}},
-      {{7, 100, 27}, {7, 100, 27}},      {{1, 1, 0}, {1, 1, 0}},  {{0, 0, 0}, {0, 0, 0}},
+      {{10, 1023, 1023}, {9, 511, 511}},
+      {{10, 0, 0}, {9, 0, 0}},
+      {{10, 301, 77}, {9, 150, 38}},
+      {{7, 100, 27}, {7, 100, 27}},
+      {{1, 1, 0}, {1, 1, 0}},
+      {{0, 0, 0}, {0, 0, 0}},
       {{9, 511, 0}, {9, 511, 0}},
+      {{9, 255, 255}, {9, 255, 255}},
+      {{9, 256, 0}, {9, 256, 0}},
+      {{10, 513, 1}, {9, 256, 0}},
+      {{9, 256, 0}, {9, 256, 0}, {9, 511, 511}},
+      {{10, 1023, 1023}, {9, 511, 511}, {7, 0, 0}},
+      {{8, 5, 5}, {9, 255, 255}, {9, 255, 255}},
   };
   const std::vector<TCell> whole = Converted_Pyramid(L, 99);
   for (const auto& c : cases) {
@@ -75,6 +100,7 @@ TEST(Pyramid_Check, AFlippedByteIsFoundAtTheRightCell) {
                                     << c.damaged.y << ")");
     std::vector<TCell> pyramid = whole;
     Damage_Cell(pyramid.data(), c.damaged);
+    if (c.second.Layer != none.Layer) Damage_Cell(pyramid.data(), c.second);
     const auto bad = Find_Bad_Cell(pyramid.data(), L);
     ASSERT_TRUE(bad.has_value());
     const TNamed_Cell expected = Name_Cell(pyramid.data(), c.reported);
@@ -83,7 +109,8 @@ TEST(Pyramid_Check, AFlippedByteIsFoundAtTheRightCell) {
     EXPECT_EQ(bad->y, expected.Place.y);
     EXPECT_EQ(bad->Stored, expected.Stored);
     EXPECT_EQ(bad->Expected, expected.Expected);
-    if (c.reported.Layer == c.damaged.Layer) {
+    if (c.reported.Layer == c.damaged.Layer && c.reported.x == c.damaged.x &&
+        c.reported.y == c.damaged.y) {
       EXPECT_NE(bad->Stored, whole[Reference_Index(c.damaged.Layer, c.damaged.x, c.damaged.y)]);
     }
   }

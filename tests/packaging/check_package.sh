@@ -102,7 +102,7 @@ check_contents() {
   # recommends the companion.
   local cli_depends desktop_depends needed
   cli_depends=$(dpkg-deb -f "$(deb_of orvane-cli)" Depends)
-  for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libpng16-16 (>= '; do
+  for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'zlib1g (>= ' 'libjpeg62-turbo (>= '; do
     [[ $cli_depends == *"$needed"* ]] || fail "orvane-cli: Depends lacks '$needed': $cli_depends"
   done
   [[ $cli_depends != *qt* ]] || fail "orvane-cli depends on Qt: $cli_depends"

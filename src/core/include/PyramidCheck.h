@@ -20,5 +20,7 @@ struct TBad_Cell {
 // The first cell of the pyramid of finest layer L that breaks the rule, or
 // nothing. Layers are checked from the finest layer's parents up to the root,
 // each in stored order, so a damaged coarse cell is itself the one reported
-// rather than its parent, whose mean it now spoils too.
+// rather than its parent, whose mean it now spoils too. The workers
+// (Workers.h) share the check in pieces; the cell reported is the first in
+// that order whatever their count.
 std::optional<TBad_Cell> Find_Bad_Cell(const TCell* Pyramid, std::int32_t L);

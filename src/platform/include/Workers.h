@@ -1,6 +1,7 @@
 #pragma once
-// Worker threads for the heap and the file layer: one call's work split over
-// several threads, all of them joined before the call returns. Nothing waits
+// Worker threads for the heap, the file layer and the passes over a pyramid:
+// one call's work split over several threads, all of them joined before the
+// call returns. Nothing waits
 // between calls, and no thread outlives the call that started it.
 
 #include <cstdint>
