@@ -27,10 +27,7 @@ namespace {
 // SIGXFSZ no longer ends the program without a word. A program that handles
 // the signal itself keeps its handler.
 void Ignore_File_Size_Signal() {
-  struct sigaction current {};
-  if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-      !(current.sa_flags & SA_SIGINFO))
-    signal(SIGXFSZ, SIG_IGN);
+  if (Left_To_Default(SIGXFSZ)) signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string Folder_Of(const std::string& Path) {
@@ -224,23 +221,9 @@ struct TDescriptor {
   int Release() { return std::exchange(Fd, -1); }
 };
 
-// Tries fresh names until Make gives one (true), fails other than on a
-// name already taken (false, errno set), or too many are taken.
-template <typename Make>
-bool With_Fresh_Name(std::string& Name, Make make) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    Name = Fresh_Temporary_Name();
-    if (make(Name)) return true;
-    if (errno != EEXIST) break;
-  }
-  Name.clear();
-  return false;
-}
-
 }  // namespace
 
-TSave_File::TSave_File(const std::string& Name)
-    : Fd(-1), Target_Fd(-1), Folder_Fd(-1), Name(Name) {
+TSave_File::TSave_File(const std::string& Name) : Fd(-1), Target_Fd(-1), Folder_Fd(-1), Name(Name) {
   Ignore_File_Size_Signal();
   try {
     Naming_File(Name, [&] { Open(Name); });
@@ -427,13 +410,12 @@ void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   Naming_File(Name, [&] { Write_At_End(static_cast<const char*>(Buffer), Count); });
 }
 
-void TSave_File::Write_At_End(const char* Bytes, std::int64_t Count) {
+void TSave_File::Write_At_End(const char* bytes, std::int64_t Count) {
   // The bytes go at the file's current end. Reserving their room first makes
   // a full disk fail before any byte is written and makes the write itself
   // faster; not every file system can reserve, and those get the plain write.
   // In place the reservation leaves the size alone, so that a write cut short
   // leaves a short file, never one of the whole size with its end unwritten.
-  const char* bytes = Bytes;
   const bool in_place = Folder_Fd < 0;
   const off_t offset = lseek(Fd, 0, SEEK_CUR);
   bool reserved = false;

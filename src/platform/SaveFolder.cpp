@@ -53,14 +53,10 @@ bool Exchange(int From, int To, const char* Name) {
 TSave_Folder::TSave_Folder(const std::string& Folder) : Folder_Fd(-1), Temporary_Fd(-1) {
   Folder_Fd = open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (Folder_Fd < 0) Raise_Errno();
-  for (int attempt = 0; attempt < 100 && Temporary.empty(); ++attempt) {
-    std::string name = Fresh_Temporary_Name();
-    if (mkdirat(Folder_Fd, name.c_str(), 0777) == 0)
-      Temporary = std::move(name);
-    else if (errno != EEXIST)
-      break;
-  }
-  if (Temporary.empty() ||
+  const bool made = With_Fresh_Name(Temporary, [&](const std::string& name) {
+    return mkdirat(Folder_Fd, name.c_str(), 0777) == 0;
+  });
+  if (!made ||
       (Temporary_Fd = openat(Folder_Fd, Temporary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0) {
     const int error = errno;
     Remove();

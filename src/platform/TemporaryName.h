@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <string>
 
 // Whether the default action of Signal ends the program: the standard signals
@@ -21,6 +22,19 @@ bool Left_To_Default(int Signal);
 // A fresh name of fixed length, so that it fits in every folder that can hold
 // the target, however long the target's own name.
 std::string Fresh_Temporary_Name();
+
+// Tries fresh names until Make gives one (true), fails other than on a
+// name already taken (false, errno set), or too many are taken.
+template <typename Make>
+bool With_Fresh_Name(std::string& Name, Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Name = Fresh_Temporary_Name();
+    if (make(Name)) return true;
+    if (errno != EEXIST) break;
+  }
+  Name.clear();
+  return false;
+}
 
 // Holds back, while in scope, the signals that end a program by default, so
 // that making or removing a name and recording it happen as one step.
