@@ -159,7 +159,8 @@ TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load) {
     TProgress progress(stderr, "orvane-cli: writing tiles", isatty(STDERR_FILENO) == 1);
     names = Write_Deep_Zoom(request, progress);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", request.Output.c_str(), Failure_Text(error).c_str());
+    std::fprintf(stderr, "orvane-cli: %s: %s\n", request.Output.c_str(),
+                 Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};
   }
   const fs::path folder = fs::path(request.Output).parent_path();

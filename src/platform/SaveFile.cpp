@@ -361,7 +361,9 @@ void TSave_File::Write_In_Place_Instead() {
 
 TSave_File::~TSave_File() { Abandon(); }
 
-void TSave_File::Commit() { Naming_File(Name, [&] { Replace_Target(); }); }
+void TSave_File::Commit() {
+  Naming_File(Name, [&] { Replace_Target(); });
+}
 
 void TSave_File::Replace_Target() {
   try {
