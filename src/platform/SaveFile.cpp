@@ -240,7 +240,13 @@ void TSave_File::Open(const std::string& Name) {
     struct stat old {};
     if (fstat(target.Fd, &old) != 0) Raise_Errno();
     if (old.st_nlink == 1 && Replace_By_Rename(target.Fd, old, Name)) {
-      Target_Fd = target.Release();
+      // From here on the old file is held by a handle that does not open it:
+      // a file system that keeps an open file renamed over under a hidden
+      // name (FUSE, NFS) would otherwise leave one beside the new file.
+      Target_Fd = openat(Folder_Fd, Base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      struct stat held {};
+      if (Target_Fd < 0 || fstat(Target_Fd, &held) != 0) Raise_Errno();
+      if (!Same_File(held, old)) Raise_Io_Error(Access_Denied, EBUSY);
       return;
     }
     // In place, as the plain overwrite: the file stays the file it is.
@@ -347,16 +353,21 @@ void TSave_File::Write_In_Place_Instead() {
       Temporary.clear();
     }
   }
-  if (Target_Fd < 0) {
-    // A new file: made now under its own name, where the folder allows it.
-    Target_Fd = openat(Folder_Fd, Base.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (Target_Fd < 0) Raise_Errno();
+  // The old file opened again, for writing, and only if its name still
+  // holds it; a new file made now under its own name, where the folder allows it.
+  const bool replacing = Target_Fd >= 0;
+  TDescriptor target{openat(
+      Folder_Fd, Base.c_str(),
+      O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (replacing ? 0 : O_CREAT | O_EXCL), 0666)};
+  if (target.Fd < 0) Raise_Errno();
+  if (replacing) {
+    struct stat held {};
+    struct stat named {};
+    if (fstat(Target_Fd, &held) != 0 || fstat(target.Fd, &named) != 0) Raise_Errno();
+    if (!Same_File(held, named)) Raise_Io_Error(Access_Denied, EBUSY);
   }
-  Copy_Over(written.Fd, Target_Fd);
-  const int target = Target_Fd;
-  Target_Fd = -1;
-  Close_Checked(target);
+  Copy_Over(written.Fd, target.Fd);
+  Close_Checked(target.Release());
 }
 
 TSave_File::~TSave_File() { Abandon(); }

@@ -1,8 +1,13 @@
 // The file layer, the heap and file names.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "FileLayer.h"
 #include "FileNames.h"
@@ -73,6 +78,44 @@ TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
   file.Close();
   unlink(target.c_str());
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path)) << "a temporary file was left";
+}
+
+// A file system that keeps an open file that is renamed over under a hidden
+// name (FUSE, NFS) leaves that name beside the new file until it is closed:
+// the save must have let go of the old file before its rename.
+TEST(File_Layer, TheOldFileIsLetGoBeforeTheNewOneTakesItsName) {
+  const TTemp_Folder folder("orvane-save");
+  const std::string target = folder / "p.PYR";
+  {
+    TSave_File first(target);
+    first.Write("old", 3);
+    first.Commit();
+  }
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.Path.c_str(), IN_CLOSE | IN_MOVED_TO), 0);
+  {
+    TSave_File second(target);
+    second.Write("new", 3);
+    second.Commit();
+  }
+  std::vector<std::pair<std::uint32_t, std::string>> events;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      events.emplace_back(e->mask, e->len ? e->name : "");
+      at += sizeof(inotify_event) + e->len;
+    }
+  close(watch);
+  std::size_t renamed = events.size(), last_close = events.size();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].second != "p.PYR") continue;
+    if (events[i].first & IN_MOVED_TO) renamed = i;
+    if (events[i].first & IN_CLOSE) last_close = i;
+  }
+  ASSERT_LT(renamed, events.size()) << "the new file never took the name";
+  EXPECT_LT(last_close, renamed) << "the old file was still open at the rename";
 }
 
 TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {

@@ -47,7 +47,7 @@ private:
   void Write_In_Place_Instead();
 
   int Fd;                 // the file written: the temporary file, or the target in place
-  int Target_Fd;          // the old file while a temporary file is to replace it
+  int Target_Fd;          // the old file (a path handle) while a temporary file is to replace it
   int Folder_Fd;          // the target's real folder while a temporary file is to replace it
   std::string Name;       // the target as the caller named it, for the errors raised
   std::string Base;       // the target's name in that folder
