@@ -2,6 +2,8 @@
 // What the companion's commands share: how one ends, and the loading they
 // start with, which prints its log as the load command does.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,4 +19,9 @@ struct TResult {
 // has then reported.
 using TLoad = std::function<bool(const std::string& FileName)>;
 
-using TArguments = std::vector<std::string>;
+// The words after the command, "--" taken out. Those from Operands_From on
+// came after it: file names, whatever they look like.
+struct TArguments {
+  std::vector<std::string> Words;
+  std::size_t Operands_From = SIZE_MAX;
+};

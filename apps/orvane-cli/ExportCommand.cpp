@@ -40,14 +40,13 @@ TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int3
 }  // namespace
 
 TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
-  if (Arguments.size() != 3)
-    return {TOutcome::Usage_Error, "export takes PYRAMID_FILE LAYER OUTPUT"};
-  const std::string& pyramid = Arguments[0];
-  const std::string& output = Arguments[2];
-  const std::optional<std::int32_t> layer = Layer_From_Text(Arguments[1]);
+  const std::vector<std::string>& words = Arguments.Words;
+  if (words.size() != 3) return {TOutcome::Usage_Error, "export takes PYRAMID_FILE LAYER OUTPUT"};
+  const std::string& pyramid = words[0];
+  const std::string& output = words[2];
+  const std::optional<std::int32_t> layer = Layer_From_Text(words[1]);
   if (!layer)
-    return {TOutcome::Usage_Error,
-            "LAYER must be a number from 0 to 15, not '" + Arguments[1] + "'"};
+    return {TOutcome::Usage_Error, "LAYER must be a number from 0 to 15, not '" + words[1] + "'"};
   const std::optional<TPicture_Format> format = Format_From_Name(output);
   if (!format) return {TOutcome::Usage_Error, "OUTPUT must end in .png or .pgm: '" + output + "'"};
 

@@ -156,23 +156,24 @@ int Run_Command(int argc, char** argv) {
   bool options_ended = false;
   for (int i = 2; i < argc; ++i) {
     const std::string_view word = argv[i];
-    if (!options_ended && word == "--")
+    if (!options_ended && word == "--") {
       options_ended = true;
-    else if (!options_ended && (word == "--help" || word == "-h"))
+      arguments.Operands_From = arguments.Words.size();
+    } else if (!options_ended && (word == "--help" || word == "-h"))
       return Help();
     else if (!options_ended && word == "--version")
       return Version();
     else
-      arguments.emplace_back(word);
+      arguments.Words.emplace_back(word);
   }
-  if (arguments.empty()) return Usage_Error("no file given");
+  if (arguments.Words.empty()) return Usage_Error("no file given");
 
   TCli_Commands commands;
   TResult result{TOutcome::Done, {}};
   if (converts_or_loads) {
     const auto which =
         command == "convert" ? TCli_Commands::TCommand::Convert : TCli_Commands::TCommand::Load;
-    for (const std::string& file : arguments)
+    for (const std::string& file : arguments.Words)
       if (!commands.Run(which, file)) result.Outcome = TOutcome::Failed;
   } else {
     const TLoad load = [&](const std::string& File) {

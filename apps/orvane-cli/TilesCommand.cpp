@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -47,14 +48,15 @@ std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {
   TTiles_Request request;
   std::vector<std::string> files;
   bool quality_given = false;
-  for (std::size_t i = 0; i < Arguments.size(); ++i) {
-    const std::string& word = Arguments[i];
-    if (word != "--format" && word != "--quality") {
+  const std::vector<std::string>& words = Arguments.Words;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (i >= Arguments.Operands_From || (word != "--format" && word != "--quality")) {
       files.push_back(word);
       continue;
     }
-    if (i + 1 == Arguments.size()) return word + " needs a value";
-    const std::string& value = Arguments[++i];
+    if (i + 1 >= std::min(words.size(), Arguments.Operands_From)) return word + " needs a value";
+    const std::string& value = words[++i];
     if (word == "--format") {
       if (value == "png")
         request.Settings.Format = TTile_Format::Png;

@@ -16,7 +16,7 @@ std::string Describe(const TBad_Cell& Bad) {
 
 TResult Verify_Command(const TArguments& Files, const TLoad& Load) {
   bool all_whole = true;
-  for (const std::string& file : Files) {
+  for (const std::string& file : Files.Words) {
     if (!Load(file)) {
       all_whole = false;
       continue;

@@ -122,8 +122,8 @@ TEST_F(Cli_Tiles, SampledTilesHoldTheCellsOfTheLayersThatExportWrites) {
                         std::to_string(c.column) + "_" + std::to_string(c.row) + ".png"));
     EXPECT_EQ(tile.Width, std::uint32_t(c.side));
     EXPECT_EQ(tile.Height, std::uint32_t(c.side));
-    EXPECT_TRUE(tile.Cells == Square_Of(layers[c.layer], std::int32_t{1} << c.layer,
-                                        c.column * 256, c.row * 256, c.side))
+    EXPECT_TRUE(tile.Cells == Square_Of(layers[c.layer], std::int32_t{1} << c.layer, c.column * 256,
+                                        c.row * 256, c.side))
         << "the tile differs from the exported layer";
   }
 }
@@ -208,6 +208,10 @@ TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
       {{"tiles", Pyramid, out, "--format", "jpeg", "--quality", "101"},
        "--quality must be a number from 1 to 100, not '101'"},
       {{"tiles", Pyramid, out, "--quality", "80"}, "--quality is for --format jpeg"},
+      // "--" ends the options: what follows is a file name, however it is spelt.
+      {{"tiles", "--format", "gif", "--", Pyramid, out}, "--format must be png or jpeg, not 'gif'"},
+      {{"tiles", Pyramid, "--", "--format"}, "OUTPUT must end in .dzi: '--format'"},
+      {{"tiles", Pyramid, out, "--format", "--", "png"}, "--format needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
