@@ -239,16 +239,8 @@ void TSave_File::Open(const std::string& Name) {
   if (target.Fd >= 0) {
     struct stat old {};
     if (fstat(target.Fd, &old) != 0) Raise_Errno();
-    if (old.st_nlink == 1 && Replace_By_Rename(target.Fd, old, Name)) {
-      // From here on the old file is held by a handle that does not open it:
-      // a file system that keeps an open file renamed over under a hidden
-      // name (FUSE, NFS) would otherwise leave one beside the new file.
-      Target_Fd = openat(Folder_Fd, Base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      struct stat held {};
-      if (Target_Fd < 0 || fstat(Target_Fd, &held) != 0) Raise_Errno();
-      if (!Same_File(held, old)) Raise_Io_Error(Access_Denied, EBUSY);
-      return;
-    }
+    // Replaced, the old file is closed here and held on by Target_Fd alone.
+    if (old.st_nlink == 1 && Replace_By_Rename(target.Fd, old, Name)) return;
     // In place, as the plain overwrite: the file stays the file it is.
     Fd = target.Release();
     if (ftruncate(Fd, 0) != 0) Raise_Errno();
@@ -279,21 +271,23 @@ void TSave_File::Open(const std::string& Name) {
 bool TSave_File::Replace_By_Rename(int Target, const struct stat& Old, const std::string& Path) {
   // The folder and name of the file that was opened: those of Path unless it
   // is a link, else those the kernel reports. Either must still be that file.
+  // It is kept by a path handle, which does not open it: a file system that
+  // keeps an open file renamed over under a hidden name (FUSE, NFS) would
+  // otherwise leave one beside the new file.
   for (const std::string& candidate : {Path, Path_Of_Open_File(Target)}) {
     if (candidate.empty()) continue;
-    const int folder = Open_Folder(candidate);
-    if (folder < 0) {
-      if (Resource_Error(errno)) Raise_Errno();
-      continue;
-    }
-    struct stat named {};
-    if (fstatat(folder, Base_Of(candidate).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        Same_File(named, Old)) {
-      Folder_Fd = folder;
+    TDescriptor folder{Open_Folder(candidate)};
+    TDescriptor named{folder.Fd < 0 ? -1
+                                    : openat(folder.Fd, Base_Of(candidate).c_str(),
+                                             O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    if (named.Fd < 0 && Resource_Error(errno)) Raise_Errno();
+    struct stat held {};
+    if (named.Fd >= 0 && fstat(named.Fd, &held) == 0 && Same_File(held, Old)) {
+      Folder_Fd = folder.Release();
+      Target_Fd = named.Release();
       Base = Base_Of(candidate);
       break;
     }
-    close(folder);
   }
   if (Folder_Fd >= 0 && May_Rename_Over(Folder_Fd, Old) && Names_May_Go(Folder_Fd) &&
       !Mounted_Over_Its_Name(Target, Folder_Fd) && Create_Temporary(0600)) {
