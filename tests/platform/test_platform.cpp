@@ -17,6 +17,13 @@
 
 namespace {
 
+// Saves Bytes as the whole of Target.
+void Save_Whole(const std::string& Target, const std::string& Bytes) {
+  TSave_File save(Target);
+  save.Write(Bytes.data(), std::int64_t(Bytes.size()));
+  save.Commit();
+}
+
 TEST(File_Layer, ErrorCodesAndTexts) {
   const struct {
     int errno_value, code;
@@ -61,11 +68,7 @@ TEST(File_Layer, ReadBeyondTheEndIsAnError) {
 TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
   const TTemp_Folder folder("orvane-save");
   const std::string target = folder / "p.PYR";
-  {
-    TSave_File first(target);
-    first.Write("old", 3);
-    first.Commit();
-  }
+  Save_Whole(target, "old");
   {
     TSave_File second(target);
     second.Write("new content", 11);
@@ -86,19 +89,11 @@ TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
 TEST(File_Layer, TheOldFileIsLetGoBeforeTheNewOneTakesItsName) {
   const TTemp_Folder folder("orvane-save");
   const std::string target = folder / "p.PYR";
-  {
-    TSave_File first(target);
-    first.Write("old", 3);
-    first.Commit();
-  }
+  Save_Whole(target, "old");
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, folder.Path.c_str(), IN_CLOSE | IN_MOVED_TO), 0);
-  {
-    TSave_File second(target);
-    second.Write("new", 3);
-    second.Commit();
-  }
+  Save_Whole(target, "new");
   std::vector<std::pair<std::uint32_t, std::string>> events;
   alignas(inotify_event) char buffer[4096];
   for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
