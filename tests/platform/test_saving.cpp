@@ -31,8 +31,8 @@
 
 #include "ChildProcess.h"
 #include "LeaseHolder.h"
-#include "SyscallFilters.h"
 #include "RecordingCommands.h"
+#include "SyscallFilters.h"
 
 namespace {
 
@@ -388,6 +388,21 @@ struct TFuse_View {
   TFuse_View(const TFuse_View&) = delete;
   TFuse_View& operator=(const TFuse_View&) = delete;
 
+  // A file removed while it is open (a killed program's temporary file) is
+  // kept by FUSE as .fuse_hidden* in the Source folder, here Folder, until
+  // its handles are released, which comes a moment after the program ended.
+  static void Wait_For_Releases(int Folder) {
+    const std::string path = "/proc/self/fd/" + std::to_string(Folder);
+    const auto hidden_left = [&] {
+      std::error_code ignored;
+      for (const auto& e : std::filesystem::directory_iterator(path, ignored))
+        if (e.path().filename().string().rfind(".fuse_hidden", 0) == 0) return true;
+      return false;
+    };
+    for (int i = 0; i < 1000 && hidden_left(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
   const std::string Point;
   bool Mounted = false;
 };
@@ -508,7 +523,10 @@ protected:
       kill(pid, Case.Signal);
     }
     waitpid(pid, &status, 0);
-    if (Case.On_Fuse) close(converting);
+    if (Case.On_Fuse) {
+      close(converting);
+      TFuse_View::Wait_For_Releases(work);
+    }
     converted = true;
     if (truncator.joinable()) truncator.join();
     if (holder) {
