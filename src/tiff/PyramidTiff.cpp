@@ -119,7 +119,8 @@ private:
     Slot.Small.resize(std::size_t(layer.Cells));
     Extract_Layer_Rows(Pyramid + layer.Start, K, 0, layer.Side, Slot.Small.data());
     for (std::int32_t y = 0; y < Tile_Side; ++y) {
-      const TCell* from = Slot.Small.data() + std::int64_t{std::min(y, layer.Side - 1)} * layer.Side;
+      const TCell* from =
+          Slot.Small.data() + std::int64_t{std::min(y, layer.Side - 1)} * layer.Side;
       TCell* row = Slot.Rows.data() + std::int64_t{y} * Tile_Side;
       std::memcpy(row, from, std::size_t(layer.Side));
       std::memset(row + layer.Side, from[layer.Side - 1], std::size_t(Tile_Side - layer.Side));
@@ -173,7 +174,8 @@ private:
       }
     });
     std::vector<std::int64_t> balance(std::size_t(L + 1), 0);
-    for (const TTrial& trial : trials) balance[std::size_t(trial.K)] += trial.Plain - trial.Differenced;
+    for (const TTrial& trial : trials)
+      balance[std::size_t(trial.K)] += trial.Plain - trial.Differenced;
     for (std::int32_t k = 0; k <= L; ++k) Predictors[std::size_t(k)] = balance[std::size_t(k)] > 0;
   }
 

@@ -115,8 +115,8 @@ void TTiff_Head::Write_Directories(const std::vector<TTiff_Image>& Images,
                                    TTiff_Compression Compression,
                                    const std::vector<unsigned char>& Jpeg_Tables) {
   TMemory_File file{Head};
-  TIFF* tiff = TIFFClientOpen("head", Big ? "w8l" : "wl", &file, Read, Write, Seek, Close, Size,
-                              Map, Unmap);
+  TIFF* tiff =
+      TIFFClientOpen("head", Big ? "w8l" : "wl", &file, Read, Write, Seek, Close, Size, Map, Unmap);
   if (tiff == nullptr) Fail("start the file");
   const std::unique_ptr<TIFF, void (*)(TIFF*)> closing(tiff, TIFFClose);
   // The notes right after the header; libtiff puts the first directory after them.
@@ -168,5 +168,6 @@ void TTiff_Head::Set_Tile(int Image, std::int64_t Tile, std::uint64_t Offset, st
 
 void TTiff_Head::Put(TTable Table, std::int64_t Index, std::uint64_t Value) {
   const std::uint64_t at = Table.At + static_cast<std::uint64_t>(Index) * Table.Width;
-  for (int i = 0; i < Table.Width; ++i) Head.at(at + i) = static_cast<unsigned char>(Value >> 8 * i);
+  for (int i = 0; i < Table.Width; ++i)
+    Head.at(at + i) = static_cast<unsigned char>(Value >> 8 * i);
 }

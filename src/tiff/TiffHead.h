@@ -12,8 +12,8 @@
 // One image of the file: a layer of side Side in tiles of Tile_Side.
 struct TTiff_Image {
   std::int32_t Side;
-  bool Reduced;     // a reduced-resolution image of the first
-  bool Predictor;   // deflate with the horizontal predictor
+  bool Reduced;    // a reduced-resolution image of the first
+  bool Predictor;  // deflate with the horizontal predictor
 };
 
 class TTiff_Head {

@@ -1,5 +1,7 @@
 #include "TileCoder.h"
 
+#include <cstdio>
+// libjpeg needs FILE and size_t declared first.
 #include <jpeglib.h>
 #include <libdeflate.h>
 
@@ -65,8 +67,7 @@ struct TTile_Coder::TJpeg {
   ~TJpeg() { jpeg_destroy_compress(&Info); }
 };
 
-TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality)
-    : Compression(Compression) {
+TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality) : Compression(Compression) {
   if (Compression == TTiff_Compression::Deflate) {
     Deflater = libdeflate_alloc_compressor(Deflate_Level);
     if (Deflater == nullptr) throw std::bad_alloc();

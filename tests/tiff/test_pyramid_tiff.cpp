@@ -62,7 +62,8 @@ TRun Shell(const std::string& Command) {
   FILE* pipe = popen((Command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Output.append(buffer, n);
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.Output.append(buffer, n);
   run.Status = pclose(pipe);
   return run;
 }
@@ -115,9 +116,9 @@ TEST_P(Tiff_Read_By_Gdal, ListsAndReadsEveryLayer) {
   const TTemp_Folder folder("orvane-tiff");
   Export(pyramid, c.L, folder / "out.tif", c.Compression);
 
-  const TRun check = Shell(std::string(Python) +
-                         " -m osgeo_utils.samples.validate_cloud_optimized_geotiff " +
-                         Quoted(folder / "out.tif"));
+  const TRun check =
+      Shell(std::string(Python) + " -m osgeo_utils.samples.validate_cloud_optimized_geotiff " +
+            Quoted(folder / "out.tif"));
   EXPECT_EQ(check.Status, 0) << check.Output;
   EXPECT_NE(check.Output.find("is a valid cloud optimized GeoTIFF"), std::string::npos)
       << check.Output;
@@ -126,7 +127,8 @@ TEST_P(Tiff_Read_By_Gdal, ListsAndReadsEveryLayer) {
   ASSERT_EQ(info.Status, 0) << info.Output;
   std::string overviews = "Overviews:";
   for (std::int32_t k = c.L - 1; k >= 0; --k)
-    overviews += (k == c.L - 1 ? " " : ", ") + std::to_string(1 << k) + "x" + std::to_string(1 << k);
+    overviews +=
+        (k == c.L - 1 ? " " : ", ") + std::to_string(1 << k) + "x" + std::to_string(1 << k);
   if (c.L > 0) {
     EXPECT_NE(info.Output.find(overviews), std::string::npos) << info.Output;
   }
@@ -134,7 +136,7 @@ TEST_P(Tiff_Read_By_Gdal, ListsAndReadsEveryLayer) {
       << info.Output;
 
   const TRun read = Shell(std::string(Python) + " " + ORVANE_READ_WITH_GDAL + " " +
-                        Quoted(folder / "out.tif") + " " + Quoted(folder / "image"));
+                          Quoted(folder / "out.tif") + " " + Quoted(folder / "image"));
   ASSERT_EQ(read.Status, 0) << read.Output;
   std::string sizes;
   for (std::int32_t k = c.L; k >= 0; --k)
@@ -177,8 +179,8 @@ TEST(Tiff_Read_By_Libvips, ReadsEveryLayer) {
   Export(pyramid, L, folder / "out.tif", TTiff_Compression::Deflate);
   for (std::int32_t k = L; k >= 0; --k) {
     const auto raw = folder / ("page" + std::to_string(k) + ".raw");
-    const TRun save = Shell("vips rawsave " + Quoted(folder / "out.tif") + "[page=" +
-                          std::to_string(L - k) + "] " + Quoted(raw));
+    const TRun save = Shell("vips rawsave " + Quoted(folder / "out.tif") +
+                            "[page=" + std::to_string(L - k) + "] " + Quoted(raw));
     ASSERT_EQ(save.Status, 0) << save.Output;
     EXPECT_TRUE(Read(raw) == Layer_Rows(pyramid, k)) << "layer " << k;
   }
