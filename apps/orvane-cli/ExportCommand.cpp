@@ -10,6 +10,7 @@
 
 #include "FailureText.h"
 #include "LayerExport.h"
+#include "Progress.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   try {
     TProgress progress(stderr, "orvane-cli: exporting layer " + std::to_string(*layer),
                        isatty(STDERR_FILENO) == 1);
-    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format, progress);
+    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format,
+                 progress.Report());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};
