@@ -10,6 +10,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "Heap.h"
+#include "KernelPath.h"
 #include "PyramidBuild.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "KernelPath.h"
 #include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidReference.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "PyramidBuild.h"
+#include "KernelPath.h"
 #include "Workers.h"
 
 // The path by its name in the test names and messages.
