@@ -10,10 +10,6 @@ enum class TKernel_Path { Portable, Sse2, Ssse3 };
 
 // The paths this build runs on this processor, slowest first.
 std::vector<TKernel_Path> Available_Kernel_Paths();
-// The path the passes and the rows take: the last available one, unless
-// another was selected.
+// The path the passes and the rows take: the last available one.
 TKernel_Path Kernel_Path();
-// Makes the passes and the rows take Path from now on; std::invalid_argument
-// when it is not available.
-void Select_Kernel_Path(TKernel_Path Path);
 std::string_view Kernel_Path_Name(TKernel_Path Path);

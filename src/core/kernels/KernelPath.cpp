@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "KernelPathForTests.h"
 #include "Kernels.h"
 
 namespace {
@@ -54,7 +55,7 @@ TKernel_Path Kernel_Path() { return Selection().Path; }
 
 const TKernels& Selected_Kernels() { return Selection().Kernels; }
 
-void Select_Kernel_Path(TKernel_Path Path) {
+void Select_Kernel_Path_For_Tests(TKernel_Path Path) {
   const std::vector<TKernel_Path> available = Available_Kernel_Paths();
   if (std::find(available.begin(), available.end(), Path) == available.end())
     throw std::invalid_argument("the " + std::string(Kernel_Path_Name(Path)) +
