@@ -195,9 +195,9 @@ TEST_P(Tiff_Bytes, AreTheSameOnEveryPathAndCount) {
   static const std::string reference = [] {
     const TTemp_Folder folder("orvane-tiff");
     const int workers = Worker_Count();
-    Set_Worker_Count(1);
+    Set_Worker_Count_For_Tests(1);
     Export(pyramid, L, folder / "reference.tif", TTiff_Compression::Deflate);
-    Set_Worker_Count(workers);
+    Set_Worker_Count_For_Tests(workers);
     return Read(folder / "reference.tif");
   }();
   const TTemp_Folder folder("orvane-tiff");
