@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "DeepZoom.h"
 #include "FailureText.h"
+#include "OptionValues.h"
 #include "Progress.h"
 #include "StopSignals.h"
 
@@ -27,14 +27,6 @@ struct TTiles_Request {
   std::string Pyramid, Output;
   TTile_Settings Settings{TTile_Format::Png, Default_Quality};
 };
-
-std::optional<int> Quality_From_Text(const std::string& Text) {
-  int quality = 0;
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), quality);
-  if (error != std::errc() || end != Text.data() + Text.size() || quality < 1 || quality > 100)
-    return std::nullopt;
-  return quality;
-}
 
 // The request, or the usage error's message.
 std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {

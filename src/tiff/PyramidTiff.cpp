@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -62,7 +64,7 @@ public:
     if (Settings.Compression == TTiff_Compression::Deflate) Choose_Predictors();
   }
 
-  void Write(const std::string& Output, bool Big, const TTiff_Progress& Progress) {
+  void Write(const std::string& Output, bool Big, const TProgress_Report& Progress) {
     TTiff_Head head(Images(), Settings.Compression, New_Coder()->Jpeg_Tables(), Big);
     TSave_File file(Output);
     file.Write(head.Bytes().data(), static_cast<std::int64_t>(head.Bytes().size()));
@@ -189,8 +191,14 @@ private:
 
 }  // namespace
 
+bool Is_Tiff_Name(const std::string& Name) {
+  std::string extension = std::filesystem::path(Name).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".tif" || extension == ".tiff";
+}
+
 void Export_Pyramid_Tiff(const TCell* Pyramid, std::int32_t Layer, const std::string& Output,
-                         const TTiff_Settings& Settings, const TTiff_Progress& Progress) {
+                         const TTiff_Settings& Settings, const TProgress_Report& Progress) {
   TTiff_Writer writer(Pyramid, Layer, Settings);
   try {
     writer.Write(Output, false, Progress);

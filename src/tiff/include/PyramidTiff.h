@@ -7,10 +7,10 @@
 // that a reader over HTTP gets any layer in a few range reads.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "DefinePyramidUnit.h"
+#include "ProgressReport.h"
 
 enum class TTiff_Compression { Deflate, None, Jpeg };
 
@@ -19,13 +19,13 @@ struct TTiff_Settings {
   int Quality = 90;  // JPEG's, 1 to 100
 };
 
-// Told, on the calling thread, how many cells of how many are written.
-using TTiff_Progress = std::function<void(std::int64_t Done, std::int64_t Total)>;
+// Whether Name asks for a TIFF: it ends in .tif or .tiff, in any case.
+bool Is_Tiff_Name(const std::string& Name);
 
 // Writes layer Layer of Pyramid (the whole flat array) and every coarser
 // layer to Output, a BigTIFF only where a classic TIFF could not hold it.
-// The tiles are made on the workers (Workers.h) and are the same bytes
-// whatever their count; Output is replaced only once the file is whole, and
-// any failure raises and leaves it as it was.
+// Progress is told of the cells written. The tiles are made on the workers (Workers.h) and are the
+// same bytes whatever their count; Output is replaced only once the file is whole, and any failure
+// raises and leaves it as it was.
 void Export_Pyramid_Tiff(const TCell* Pyramid, std::int32_t Layer, const std::string& Output,
-                         const TTiff_Settings& Settings, const TTiff_Progress& Progress = {});
+                         const TTiff_Settings& Settings, const TProgress_Report& Progress = {});
