@@ -77,7 +77,8 @@ TEST_F(Cli, AFileErrorIsFollowedByTheSystemsReason) {
   const TSmall_Disk small_disk(disk, "64k");
   if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
   const std::string layer = Write_File("disk/FACE.002", "\x0a\x14\x1e\x28");
-  ASSERT_EQ(mount("", disk.c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(mount("", disk.c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
   // The pyramid file is the one that cannot be written, and the one named.
   const struct {
     std::string file, named, err;
@@ -137,7 +138,10 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       {{"export", "a.PYR", "-h"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
       {{"verify", "--version", "a.PYR"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
       {{"convert", "--"}, 2, "", "orvane-cli: no file given\nUsage: "},
-      {{"load", "--", "--help"}, 1, "", "orvane-cli: --help: File not found (No such file or directory)\n"},
+      {{"load", "--", "--help"},
+       1,
+       "",
+       "orvane-cli: --help: File not found (No such file or directory)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -258,6 +262,8 @@ TEST_F(Cli_Export, ImageMagickReadsBothPicturesAsTheLayer) {
 }
 
 TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
+  const std::string Export_Usage =
+      "export takes PYRAMID_FILE LAYER OUTPUT [--compression deflate|none|jpeg] [--quality N]";
   // A layer 13 pyramid of 89 MB, with no room taken on the disk.
   const std::string big = Path("big.PYR");
   std::filesystem::resize_file(Write_File("big.PYR", ""), 89478485);
@@ -265,16 +271,20 @@ TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
     std::vector<std::string> arguments;
     std::string out, problem;
   } cases[] = {
-      {{"export", Pyramid, "7"}, "", "export takes PYRAMID_FILE LAYER OUTPUT"},
-      {{"export", Pyramid, "7", "a.png", "b.png"}, "", "export takes PYRAMID_FILE LAYER OUTPUT"},
+      {{"export", Pyramid, "7"}, "", Export_Usage},
+      {{"export", Pyramid, "7", "a.png", "b.png"}, "", Export_Usage},
       {{"export", Pyramid, "seven", "a.png"},
        "",
        "LAYER must be a number from 0 to 15, not 'seven'"},
       {{"export", Pyramid, "16", "a.png"}, "", "LAYER must be a number from 0 to 15, not '16'"},
       {{"export", Pyramid, "-1", "a.png"}, "", "LAYER must be a number from 0 to 15, not '-1'"},
       {{"export", Pyramid, "7x", "a.png"}, "", "LAYER must be a number from 0 to 15, not '7x'"},
-      {{"export", Pyramid, "7", "a.jpg"}, "", "OUTPUT must end in .png or .pgm: 'a.jpg'"},
-      {{"export", Pyramid, "7", "a.pn"}, "", "OUTPUT must end in .png or .pgm: 'a.pn'"},
+      {{"export", Pyramid, "7", "a.jpg"},
+       "",
+       "OUTPUT must end in .png, .pgm, .tif or .tiff: 'a.jpg'"},
+      {{"export", Pyramid, "7", "a.pn"},
+       "",
+       "OUTPUT must end in .png, .pgm, .tif or .tiff: 'a.pn'"},
       // The file's size tells the layers it has: no load is started.
       {{"export", Pyramid, "8", Path("a.png")}, "", Pyramid + " has layers 0 to 7, not layer 8"},
       {{"export", big, "14", Path("a.png")}, "", big + " has layers 0 to 13, not layer 14"},
@@ -310,8 +320,8 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
   }
   const Cli_Result missing_folder = Run({"export", Pyramid, "7", Path("none/out.png")});
   EXPECT_EQ(missing_folder.Status, 1);
-  EXPECT_EQ(missing_folder.Err,
-            "orvane-cli: " + Path("none/out.png") + ": File not found (No such file or directory)\n");
+  EXPECT_EQ(missing_folder.Err, "orvane-cli: " + Path("none/out.png") +
+                                    ": File not found (No such file or directory)\n");
 
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result not_whole = Run({"export", short_file, "0", Path("out.png")});
@@ -374,8 +384,9 @@ TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result all = Run({"verify", coarse, Pyramid, finest, short_file});
   EXPECT_EQ(all.Status, 1);
-  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse_bad + "\n" + Lines(Loading_Log(Pyramid, 7)) +
-                         "OK\n" + Lines(Loading_Log(finest, 7)) + finest_bad + "\n" +
+  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse_bad + "\n" +
+                         Lines(Loading_Log(Pyramid, 7)) + "OK\n" + Lines(Loading_Log(finest, 7)) +
+                         finest_bad + "\n" +
                          Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
   EXPECT_EQ(all.Err, "orvane-cli: " + coarse + ": " + coarse_bad + "\n" + "orvane-cli: " + finest +
                          ": " + finest_bad + "\n" + "orvane-cli: " + short_file +
