@@ -27,6 +27,13 @@ constexpr std::int64_t Predictor_Samples = 16;
 // Around each tile: its length before it, its last four bytes after it.
 constexpr std::int64_t Tile_Frame = 8;
 constexpr std::uint64_t Classic_Limit = 0xFFFFFFFFu;
+// libdeflate's levels by layer, measured on a ".16K" pyramid of shading with
+// sensor noise (bench/bench_tiff.cpp, bench/compare.sh): 6 for the full
+// resolution, where higher levels save almost nothing, already several times
+// faster than zlib's default level and smaller; 7 for the next layer and 8
+// for the rest, a quarter and a twelfth of the cells, where they save about
+// 1 % and 2 %, so that the file comes out smaller than GDAL's and libvips'.
+constexpr int Deflate_Levels[] = {6, 7, 8};
 
 // Tiles Column .. Column + Count - 1 of tile row Row of layer K.
 struct TPiece {
@@ -38,7 +45,7 @@ struct TPiece {
 
 // What one worker makes a piece with: reused from piece to piece.
 struct TSlot {
-  std::unique_ptr<TTile_Coder> Coder;
+  std::unique_ptr<TTile_Coder> Coders[std::size(Deflate_Levels)];  // one for each level
   std::vector<TCell> Rows = std::vector<TCell>(Tile_Cells);
   std::vector<TCell> Small;  // a layer under one tile, in raster order
   std::vector<unsigned char> Bytes;
@@ -65,7 +72,7 @@ public:
   }
 
   void Write(const std::string& Output, bool Big, const TProgress_Report& Progress) {
-    TTiff_Head head(Images(), Settings.Compression, New_Coder()->Jpeg_Tables(), Big);
+    TTiff_Head head(Images(), Settings.Compression, New_Coder(0)->Jpeg_Tables(), Big);
     TSave_File file(Output);
     file.Write(head.Bytes().data(), static_cast<std::int64_t>(head.Bytes().size()));
     auto at = static_cast<std::uint64_t>(head.Bytes().size());
@@ -98,8 +105,18 @@ public:
   }
 
 private:
-  std::unique_ptr<TTile_Coder> New_Coder() const {
-    return std::make_unique<TTile_Coder>(Settings.Compression, Settings.Quality);
+  std::unique_ptr<TTile_Coder> New_Coder(std::size_t Level) const {
+    return std::make_unique<TTile_Coder>(Settings.Compression, Settings.Quality,
+                                         Deflate_Levels[Level]);
+  }
+
+  // The slot's coder for layer K, made on first use.
+  TTile_Coder& Coder(TSlot& Slot, std::int32_t K) const {
+    const std::size_t level =
+        std::min<std::size_t>(std::size_t(L - K), std::size(Deflate_Levels) - 1);
+    std::unique_ptr<TTile_Coder>& coder = Slot.Coders[level];
+    if (!coder) coder = New_Coder(level);
+    return *coder;
   }
 
   std::vector<TTiff_Image> Images() const {
@@ -130,17 +147,15 @@ private:
   }
 
   void Make(const TPiece& Piece, TSlot& Slot) const {
-    if (!Slot.Coder) {
-      Slot.Coder = New_Coder();
-      Slot.Bytes.resize(std::size_t((Slot.Coder->Bound() + Tile_Frame) * Tiles_Per_Piece));
-    }
+    TTile_Coder& coder = Coder(Slot, Piece.K);
+    Slot.Bytes.resize(std::size_t((coder.Bound() + Tile_Frame) * Tiles_Per_Piece));
     Slot.Used = 0;
     for (std::int32_t i = 0; i < Piece.Count; ++i) {
       const auto index = ZOrder_Index(std::uint16_t(Piece.Column + i), std::uint16_t(Piece.Row));
       Tile_Rows(Piece.K, index, Slot);
       unsigned char* start = Slot.Bytes.data() + Slot.Used;
       const std::int64_t size =
-          Slot.Coder->Code(Slot.Rows.data(), Predictors[std::size_t(Piece.K)], start + 4);
+          coder.Code(Slot.Rows.data(), Predictors[std::size_t(Piece.K)], start + 4);
       for (int b = 0; b < 4; ++b) start[b] = static_cast<unsigned char>(size >> 8 * b);
       std::memcpy(start + 4 + size, start + size, 4);
       Slot.Sizes[std::size_t(i)] = size;
@@ -166,13 +181,14 @@ private:
     const int workers = std::min<int>(Worker_Count(), static_cast<int>(trials.size()));
     Run_On_Workers(workers, [&](int worker) {
       TSlot slot;
-      slot.Coder = New_Coder();
-      std::vector<unsigned char> out(std::size_t(slot.Coder->Bound()));
+      std::vector<unsigned char> out;
       for (std::size_t t = std::size_t(worker); t < trials.size(); t += std::size_t(workers)) {
         TTrial& trial = trials[t];
+        TTile_Coder& coder = Coder(slot, trial.K);
+        out.resize(std::size_t(coder.Bound()));
         Tile_Rows(trial.K, trial.Index, slot);
-        trial.Plain = slot.Coder->Code(slot.Rows.data(), false, out.data());
-        trial.Differenced = slot.Coder->Code(slot.Rows.data(), true, out.data());
+        trial.Plain = coder.Code(slot.Rows.data(), false, out.data());
+        trial.Differenced = coder.Code(slot.Rows.data(), true, out.data());
       }
     });
     std::vector<std::int64_t> balance(std::size_t(L + 1), 0);

@@ -12,11 +12,6 @@
 
 namespace {
 
-// libdeflate's level that gave the smallest files per second of work on
-// gray pyramids (bench/bench_tiff.cpp): smaller than zlib's default level
-// and several times faster.
-constexpr int Deflate_Level = 6;
-
 // TIFF's horizontal predictor for 8-bit cells: each cell less its left
 // neighbour, modulo 256, from the right end of each row.
 void Difference_Rows(TCell* Rows) {
@@ -67,7 +62,8 @@ struct TTile_Coder::TJpeg {
   ~TJpeg() { jpeg_destroy_compress(&Info); }
 };
 
-TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality) : Compression(Compression) {
+TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality, int Deflate_Level)
+    : Compression(Compression) {
   if (Compression == TTiff_Compression::Deflate) {
     Deflater = libdeflate_alloc_compressor(Deflate_Level);
     if (Deflater == nullptr) throw std::bad_alloc();

@@ -15,7 +15,8 @@ constexpr std::int64_t Tile_Cells = std::int64_t{Tile_Side} * Tile_Side;
 
 class TTile_Coder {
 public:
-  TTile_Coder(TTiff_Compression Compression, int Quality);
+  // Quality is JPEG's, Deflate_Level libdeflate's (1 to 12).
+  TTile_Coder(TTiff_Compression Compression, int Quality, int Deflate_Level);
   ~TTile_Coder();
   TTile_Coder(const TTile_Coder&) = delete;
   TTile_Coder& operator=(const TTile_Coder&) = delete;

@@ -68,8 +68,12 @@ TRun Shell(const std::string& Command) {
   return run;
 }
 
-std::string Quoted(const std::filesystem::path& Path) { return "'" + Path.string() + "'"; }
-
+std::string Quoted(const std::filesystem::path& Path) {
+  std::string quoted = "'";
+  quoted += Path.string();
+  quoted += "'";
+  return quoted;
+}
 // GDAL's own Python, not whichever python3 comes first on PATH.
 constexpr const char* Python = "/usr/bin/python3";
 
