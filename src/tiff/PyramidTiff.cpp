@@ -148,11 +148,13 @@ private:
 
   void Make(const TPiece& Piece, TSlot& Slot) const {
     TTile_Coder& coder = Coder(Slot, Piece.K);
-    Slot.Bytes.resize(std::size_t((coder.Bound() + Tile_Frame) * Tiles_Per_Piece));
     Slot.Used = 0;
     for (std::int32_t i = 0; i < Piece.Count; ++i) {
       const auto index = ZOrder_Index(std::uint16_t(Piece.Column + i), std::uint16_t(Piece.Row));
       Tile_Rows(Piece.K, index, Slot);
+      // Room for the most a tile can take; the slot keeps what it grew to.
+      const auto room = std::size_t(Slot.Used + coder.Bound() + Tile_Frame);
+      if (Slot.Bytes.size() < room) Slot.Bytes.resize(room);
       unsigned char* start = Slot.Bytes.data() + Slot.Used;
       const std::int64_t size =
           coder.Code(Slot.Rows.data(), Predictors[std::size_t(Piece.K)], start + 4);

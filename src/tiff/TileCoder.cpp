@@ -80,9 +80,10 @@ std::int64_t TTile_Coder::Bound() const {
     case TTiff_Compression::Deflate:
       return static_cast<std::int64_t>(libdeflate_zlib_compress_bound(Deflater, Tile_Cells));
     case TTiff_Compression::Jpeg:
-      // Far above what a baseline stream of 8-bit cells can take: every
-      // coefficient's longest code and bits, and the markers.
-      return Tile_Cells * 4 + 4096;
+      // Above what a baseline stream of 8-bit cells can take: every
+      // coefficient with the longest code and bits (26 bits), every byte
+      // of them stuffed, and the markers.
+      return Tile_Cells * 7 + 4096;
     case TTiff_Compression::None:
       break;
   }

@@ -157,4 +157,14 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
   }
 }
 
+// As cp refuses to: the picture would be lost under its own layer file.
+TEST_F(Cli_Tiff, ImportOntoThePictureItselfIsRefused) {
+  const std::string png = Write_Png("in.512", Layer, 512);
+  const std::string bytes = Read_Text(png);
+  const Cli_Result result = Run({"import", png, png});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "orvane-cli: '" + png + "' and '" + png + "' are the same file\n");
+  EXPECT_TRUE(Read_Text(png) == bytes);
+}
+
 }  // namespace

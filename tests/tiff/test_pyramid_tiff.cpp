@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "IoErrors.h"
 #include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidReference.h"
 #include "PyramidTiff.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "Workers.h"
 
@@ -190,23 +193,74 @@ TEST(Tiff_Read_By_Libvips, ReadsEveryLayer) {
   }
 }
 
+// The progress grows to all the cells of the tiles written, the padded ones
+// of the small layers included, in steps of whole tiles.
+TEST(Tiff_Progress, CountsEveryTileOnce) {
+  constexpr std::int32_t L = 10;
+  const std::vector<TCell> pyramid = Shaded_Pyramid(L);
+  const TTemp_Folder folder("orvane-tiff");
+  std::vector<std::int64_t> done;
+  std::int64_t total = 0;
+  Export_Pyramid_Tiff(pyramid.data(), L, (folder / "out.tif").string(), {},
+                      [&](std::int64_t Done, std::int64_t Total) {
+                        done.push_back(Done);
+                        total = Total;
+                      });
+  // Layers 0 to 8 one tile each, layer 9 four, layer 10 sixteen.
+  EXPECT_EQ(total, (9 + 4 + 16) * 65536);
+  ASSERT_FALSE(done.empty());
+  EXPECT_EQ(done.back(), total);
+  for (std::size_t i = 1; i < done.size(); ++i) EXPECT_GT(done[i], done[i - 1]);
+  for (std::int64_t d : done) EXPECT_EQ(d % 65536, 0);
+}
+
+// A disk that fills up on the way leaves the old file as it was and nothing
+// beside it; so does a folder that does not exist.
+TEST(Tiff_Failure, LeavesTheOldFile) {
+  const TTemp_Folder folder("orvane-tiff");
+  const auto disk = folder / "disk";
+  std::filesystem::create_directory(disk);
+  const TSmall_Disk small_disk(disk.string(), "256k");
+  if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
+  std::ofstream(disk / "old.tif") << "an old file";
+  const std::vector<TCell> pyramid = Shaded_Pyramid(10);
+  try {
+    Export_Pyramid_Tiff(pyramid.data(), 10, (disk / "old.tif").string(),
+                        {TTiff_Compression::None, 90});
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode, Disk_Full);
+    EXPECT_EQ(error.File_Name, (disk / "old.tif").string());
+  }
+  EXPECT_EQ(Read(disk / "old.tif"), "an old file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1);
+  EXPECT_THROW(Export_Pyramid_Tiff(pyramid.data(), 10, (folder / "none" / "x.tif").string(), {}),
+               EInOutError);
+}
+
 // The file is the same bytes on one worker and on many, on every kernel path.
 class Tiff_Bytes : public On_Kernel_Path_And_Workers {};
 
 TEST_P(Tiff_Bytes, AreTheSameOnEveryPathAndCount) {
   constexpr std::int32_t L = 11;
   static const std::vector<TCell> pyramid = Shaded_Pyramid(L);
-  static const std::string reference = [] {
+  for (const TTiff_Compression compression :
+       {TTiff_Compression::Deflate, TTiff_Compression::Jpeg}) {
+    SCOPED_TRACE(int(compression));
     const TTemp_Folder folder("orvane-tiff");
-    const int workers = Worker_Count();
-    Set_Worker_Count_For_Tests(1);
-    Export(pyramid, L, folder / "reference.tif", TTiff_Compression::Deflate);
-    Set_Worker_Count_For_Tests(workers);
-    return Read(folder / "reference.tif");
-  }();
-  const TTemp_Folder folder("orvane-tiff");
-  Export(pyramid, L, folder / "out.tif", TTiff_Compression::Deflate);
-  EXPECT_TRUE(Read(folder / "out.tif") == reference);
+    // The reference: the plain path on one thread.
+    static std::map<TTiff_Compression, std::string> references;
+    if (references.count(compression) == 0) {
+      Select_Kernel_Path_For_Tests(TKernel_Path::Portable);
+      Set_Worker_Count_For_Tests(1);
+      Export(pyramid, L, folder / "reference.tif", compression);
+      references[compression] = Read(folder / "reference.tif");
+      Select_Kernel_Path_For_Tests(std::get<0>(GetParam()));
+      Set_Worker_Count_For_Tests(std::get<1>(GetParam()));
+    }
+    Export(pyramid, L, folder / "out.tif", compression);
+    EXPECT_TRUE(Read(folder / "out.tif") == references[compression]);
+  }
 }
 
 INSTANTIATE_ON_KERNEL_PATHS_AND_WORKERS(Tiff_Bytes);
