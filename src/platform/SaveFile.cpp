@@ -15,17 +15,11 @@
 #include "FileIdentity.h"
 #include "FileLayer.h"
 #include "ParallelIo.h"
+#include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
 namespace {
-
-// Past RLIMIT_FSIZE a write fails with EFBIG, which is "Disk full", once
-// SIGXFSZ no longer ends the program without a word. A program that handles
-// the signal itself keeps its handler.
-void Ignore_File_Size_Signal() {
-  if (Left_To_Default(SIGXFSZ)) signal(SIGXFSZ, SIG_IGN);
-}
 
 std::string Folder_Of(const std::string& Path) {
   const auto slash = Path.rfind('/');

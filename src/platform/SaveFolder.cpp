@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "FileLayer.h"
+#include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 

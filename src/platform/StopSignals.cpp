@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "TemporaryName.h"
+#include "SignalPolicy.h"
 
 namespace {
 
