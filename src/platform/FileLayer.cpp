@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "FileNames.h"
 #include "ParallelIo.h"
 #include "Transfers.h"
 #include "Workers.h"
@@ -41,7 +42,7 @@ int Open_After_Lease_Break(const std::string& Name, int Flags) {
   const int handle = open(Name.c_str(), O_PATH | O_CLOEXEC);
   if (handle < 0) return -1;
   Refuse_Unless_Regular(handle);
-  const int fd = open(("/proc/self/fd/" + std::to_string(handle)).c_str(), Flags);
+  const int fd = open(Descriptor_Path(handle).c_str(), Flags);
   const int error = fd < 0 && errno == ENOENT ? EWOULDBLOCK : errno;
   close(handle);
   errno = error;

@@ -14,7 +14,9 @@
 
 #include "FileIdentity.h"
 #include "FileLayer.h"
+#include "FileNames.h"
 #include "ParallelIo.h"
+#include "SameFile.h"
 #include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
@@ -73,15 +75,11 @@ bool Mounted_Over_Its_Name(int Fd, int Folder_Fd) {
          file_stat.st_dev != folder_stat.st_dev;
 }
 
-bool Same_File(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
 // The path of an open file as the kernel knows it, or "" when it cannot tell
 // (no /proc, or a path longer than PATH_MAX).
 std::string Path_Of_Open_File(int Fd) {
   char buffer[PATH_MAX];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(Fd)).c_str(), buffer, PATH_MAX);
+  const ssize_t n = readlink(Descriptor_Path(Fd).c_str(), buffer, PATH_MAX);
   return n > 0 && n < PATH_MAX ? std::string(buffer, std::size_t(n)) : std::string();
 }
 
@@ -228,7 +226,7 @@ bool TSave_File::Create_Temporary(int Mode) {
 
 // Gives the unnamed temporary file its short name for the rename.
 void TSave_File::Name_Temporary() {
-  const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+  const std::string self = Descriptor_Path(Fd);
   const TSignals_Held held;
   const bool named = With_Fresh_Name(Temporary, [&](const std::string& name) {
     if (linkat(AT_FDCWD, self.c_str(), Folder_Fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)

@@ -1,6 +1,7 @@
 // The file layer, the heap and file names.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "FileLayer.h"
 #include "FileNames.h"
 #include "Heap.h"
+#include "SameFile.h"
 #include "SaveFile.h"
 #include "TempFolder.h"
 
@@ -137,6 +139,41 @@ TEST(File_Names, ExtensionsAndThePyramidName) {
     EXPECT_EQ(Extract_File_Ext(c.name), c.extension) << c.name;
     EXPECT_EQ(Change_File_Ext(c.name, ".PYR"), c.pyramid) << c.name;
   }
+}
+
+// A link to a file is that file (stat, never lstat): an export over a link to
+// its own pyramid would destroy it.
+TEST(File_Names, SameFileFollowsLinksToTheFilesTheyName) {
+  const TTemp_Folder folder("orvane-same");
+  Save_Whole(folder / "p.PYR", "pyramid");
+  Save_Whole(folder / "twin.PYR", "pyramid");
+  ASSERT_EQ(link((folder / "p.PYR").c_str(), (folder / "hard.PYR").c_str()), 0);
+  ASSERT_EQ(symlink("p.PYR", (folder / "soft.png").c_str()), 0);
+  ASSERT_EQ(symlink("soft.png", (folder / "chain.png").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (folder / "dangling.png").c_str()), 0);
+  const struct {
+    const char *a, *b;
+    bool same;
+  } cases[] = {{"p.PYR", "p.PYR", true},          {"p.PYR", "hard.PYR", true},
+               {"p.PYR", "soft.png", true},       {"chain.png", "p.PYR", true},
+               {"p.PYR", "twin.PYR", false},      {"p.PYR", "missing", false},
+               {"dangling.png", "missing", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Same_File(folder / c.a, folder / c.b), c.same) << c.a << " and " << c.b;
+}
+
+TEST(File_Names, ADescriptorPathOpensTheFileAgainUnderItsNewName) {
+  const TTemp_Folder folder("orvane-fd");
+  Save_Whole(folder / "old", "bytes");
+  const int fd = open((folder / "old").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(rename((folder / "old").c_str(), (folder / "new").c_str()), 0);
+  EXPECT_EQ(Descriptor_Path(fd), "/proc/self/fd/" + std::to_string(fd));
+  TRead_File again(Descriptor_Path(fd));
+  char buffer[5];
+  again.Read(buffer, 5);
+  EXPECT_EQ(std::string(buffer, 5), "bytes");
+  close(fd);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "FileNames.h"
 #include "LeaseHolder.h"
 #include "RecordingCommands.h"
 #include "SyscallFilters.h"
@@ -392,7 +393,7 @@ struct TFuse_View {
   // kept by FUSE as .fuse_hidden* in the Source folder, here Folder, until
   // its handles are released, which comes a moment after the program ended.
   static void Wait_For_Releases(int Folder) {
-    const std::string path = "/proc/self/fd/" + std::to_string(Folder);
+    const std::string path = Descriptor_Path(Folder);
     const auto hidden_left = [&] {
       std::error_code ignored;
       for (const auto& e : std::filesystem::directory_iterator(path, ignored))
@@ -483,8 +484,7 @@ protected:
     }
 
     char path[4096];
-    const ssize_t n =
-        readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
+    const ssize_t n = readlink(Descriptor_Path(work).c_str(), path, sizeof path);
     std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
     const TFuse_View fuse(Case.On_Fuse ? folder : "", Path("fuse"));
     if (Case.On_Fuse && !fuse.Mounted) {
