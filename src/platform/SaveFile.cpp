@@ -127,7 +127,7 @@ struct TDescriptor {
 }  // namespace
 
 TSave_File::TSave_File(const std::string& Name) : Fd(-1), Target_Fd(-1), Folder_Fd(-1), Name(Name) {
-  Ignore_File_Size_Signal();
+  Ready_Signals_For_Saving();
   try {
     Naming_File(Name, [&] { Open(Name); });
   } catch (...) {

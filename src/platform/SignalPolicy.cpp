@@ -36,8 +36,12 @@ void Add_Ending_Signals(sigset_t& Set) {
     if (Ends_Program(s)) sigaddset(&Set, s);
 }
 
-void Ignore_File_Size_Signal() {
+void Ready_Signals_For_Saving() {
   if (Left_To_Default(SIGXFSZ)) signal(SIGXFSZ, SIG_IGN);
+}
+
+bool Caught_While_Saving(int Signal) {
+  return Ends_Program(Signal) && Signal != SIGXFSZ && Left_To_Default(Signal);
 }
 
 TSignals_Held::TSignals_Held() {

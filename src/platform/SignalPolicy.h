@@ -19,10 +19,18 @@ bool Left_To_Default(int Signal);
 // Adds to Set every signal that ends a program by default.
 void Add_Ending_Signals(sigset_t& Set);
 
-// Past RLIMIT_FSIZE a write fails with EFBIG, which is "Disk full", once
-// SIGXFSZ no longer ends the program without a word. A program that handles
-// the signal itself keeps its handler.
-void Ignore_File_Size_Signal();
+// Readies the signals for a save, by every saver before it writes: the
+// file-size signal is ignored where it is left to its default, so that past
+// RLIMIT_FSIZE a write fails with EFBIG, which is "Disk full", rather than
+// the program ending without a word. A program that handles it keeps its
+// handler.
+void Ready_Signals_For_Saving();
+
+// Whether a save may catch Signal, to clean up before the program ends as it
+// would have: a signal that ends it by default and is left to that default.
+// One that the program ignores (nohup's SIGHUP, a background job's SIGINT) or
+// handles itself is left as it is; so is the file-size signal, once ready.
+bool Caught_While_Saving(int Signal);
 
 // Holds back, while in scope, the signals that end a program by default, so
 // that making or removing a name and recording it happen as one step.

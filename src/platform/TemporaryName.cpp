@@ -46,10 +46,8 @@ void Record_Temporary(int Folder_Fd, const std::string& Name) {
   std::strncpy(Recorded_Name, Name.c_str(), Name_Length);
   Recorded_Name[Name_Length] = '\0';
   Recorded_Folder = Folder_Fd;
-  // Only signals left to their default action: one that the program ignores
-  // or handles itself does not end it here either.
   for (int s = 1; s < NSIG; ++s) {
-    Installed[s] = Ends_Program(s) && Left_To_Default(s);
+    Installed[s] = Caught_While_Saving(s);
     if (!Installed[s]) continue;
     struct sigaction removal {};
     removal.sa_handler = Remove_Then_End;
