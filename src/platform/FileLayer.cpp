@@ -26,12 +26,13 @@ mode_t Mode_Of(int fd) {
 }
 
 // Anything but a regular file is refused as access denied: a folder with the
-// reason the system can name, a pipe or a device with none.
+// reason the system names, a pipe or a device with the file layer's own.
 void Refuse_Unless_Regular(int fd) {
   const mode_t mode = Mode_Of(fd);
   if (S_ISREG(mode)) return;
   close(fd);
-  Raise_Io_Error(Access_Denied, S_ISDIR(mode) ? EISDIR : 0);
+  if (S_ISDIR(mode)) Raise_Io_Error(Access_Denied, EISDIR);
+  Raise_Io_Error_Because(Access_Denied, "not a regular file");
 }
 
 // Only a lease makes a non-blocking open of a file fail at once (EWOULDBLOCK).
@@ -56,6 +57,8 @@ int Open_Regular_File(const std::string& Name, int Flags) {
   // Non-blocking, so that opening a pipe returns at once and can be refused.
   int fd = open(Name.c_str(), Flags | O_NONBLOCK);
   if (fd < 0 && errno == EWOULDBLOCK) fd = Open_After_Lease_Break(Name, Flags);
+  // Only a pipe without a reader, a socket or a device without its driver.
+  if (fd < 0 && errno == ENXIO) Raise_Io_Error_Because(Access_Denied, "not a regular file");
   if (fd < 0) return -1;
   Refuse_Unless_Regular(fd);
   // From here on the file is used as a plain open would have left it.

@@ -261,7 +261,7 @@ void TSave_File::Write_In_Place_Instead() {
     struct stat held {};
     struct stat named {};
     if (fstat(Target_Fd, &held) != 0 || fstat(target.Fd, &named) != 0) Raise_Errno();
-    if (!Same_File(held, named)) Raise_Io_Error(Access_Denied, EBUSY);
+    if (!Same_File(held, named)) Raise_Io_Error_Because(Access_Denied, "replaced meanwhile");
   }
   Copy_Over(written.Fd, target.Fd);
   Close_Checked(target.Release());
@@ -291,7 +291,7 @@ void TSave_File::Replace_Target() {
           Temporary.clear();
         }
       }
-      if (!renamed && !Rename_Refused(error)) Raise_Io_Error(Io_Code_From_Errno(error));
+      if (!renamed && !Rename_Refused(error)) Raise_Io_Error(Io_Code_From_Errno(error), error);
       if (!renamed) Write_In_Place_Instead();
     }
   } catch (...) {

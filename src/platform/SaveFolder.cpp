@@ -91,8 +91,9 @@ void TSave_Folder::Write_File(const std::string& Name, const void* Bytes,
     return write(fd, bytes + done, n);
   });
   if (code != 0) {
+    const int reason = errno;
     close(fd);
-    Raise_Io_Error(code);
+    Raise_Io_Error(code, reason);
   }
   Close_Checked(fd);
 }

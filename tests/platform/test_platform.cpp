@@ -3,13 +3,18 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FileLayer.h"
 #include "FileNames.h"
 #include "Heap.h"
@@ -113,6 +118,58 @@ TEST(File_Layer, TheOldFileIsLetGoBeforeTheNewOneTakesItsName) {
   }
   ASSERT_LT(renamed, events.size()) << "the new file never took the name";
   EXPECT_LT(last_close, renamed) << "the old file was still open at the rename";
+}
+
+// The report of an error says its cause once: the base text stays that of the
+// file layer, and what follows in brackets names why.
+TEST(File_Layer, EveryErrorNamesItsCauseOnce) {
+  const TTemp_Folder folder("orvane-reasons");
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((folder / "folder").c_str(), 0755), 0);
+  Save_Whole(folder / "file", "bytes");
+  const struct {
+    const char* what;
+    std::function<void()> fails;
+    const char* report;
+  } cases[] = {
+      {"a pipe read", [&] { TRead_File(folder / "fifo"); },
+       "File access denied (not a regular file)"},
+      {"a device read", [] { TRead_File("/dev/zero"); }, "File access denied (not a regular file)"},
+      {"a pipe saved over", [&] { TSave_File(folder / "fifo"); },
+       "File access denied (not a regular file)"},
+      {"a folder read", [&] { TRead_File(folder / "folder"); },
+       "File access denied (Is a directory)"},
+      {"a folder saved over", [&] { TSave_File(folder / "folder"); },
+       "File access denied (Is a directory)"},
+      {"a missing file", [&] { TRead_File(folder / "missing"); },
+       "File not found (No such file or directory)"},
+      {"no descriptor left",
+       [&] {
+         const rlimit none{3, 3};
+         if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(2);
+         TRead_File(folder / "file");
+       },
+       "Too many open files"},
+  };
+  auto* report = static_cast<char*>(
+      mmap(nullptr, 256, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  for (const auto& c : cases) {
+    std::memset(report, 0, 256);
+    // In a child, which may give up its descriptors.
+    EXPECT_EQ(Run_In_Child([&] {
+                try {
+                  c.fails();
+                } catch (const EInOutError& error) {
+                  std::strncpy(report, Io_Error_Report(error).c_str(), 255);
+                  return 0;
+                }
+                return 1;
+              }),
+              0)
+        << c.what << ": no error";
+    EXPECT_STREQ(report, c.report) << c.what;
+  }
+  munmap(report, 256);
 }
 
 TEST(Heap, ExactZeroedBlocksAndNoneForZeroBytes) {

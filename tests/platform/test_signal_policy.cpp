@@ -31,12 +31,12 @@ int Limit_File_Size(rlim_t Bytes_Allowed) {
   return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : Setup_Failed;
 }
 
-// Runs Save, which must fail as "Disk full".
+// Runs Save, which must fail as "Disk full" because the file grew too large.
 int Is_Disk_Full(const std::function<void()>& Save) {
   try {
     Save();
   } catch (const EInOutError& error) {
-    return error.ErrorCode == Disk_Full ? 0 : Wrong_Error;
+    return Io_Error_Report(error) == "Disk full (File too large)" ? 0 : Wrong_Error;
   }
   return No_Error;
 }
