@@ -100,3 +100,11 @@ void TRead_File::Close() {
   Fd = -1;
   Naming_File(Name, [&] { Close_Checked(fd); });
 }
+
+std::string Read_Whole_File(const std::string& Name) {
+  TRead_File file(Name);
+  std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+  file.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  file.Close();
+  return bytes;
+}

@@ -72,6 +72,23 @@ TEST(File_Layer, ReadBeyondTheEndIsAnError) {
   unlink(pattern);
 }
 
+TEST(File_Layer, AWholeFileIsReadAsItIsAndAFailureNamesTheFile) {
+  const TTemp_Folder folder("orvane-whole");
+  const std::string bytes = std::string("a\0b", 3) + std::string(70000, 'c');
+  Save_Whole(folder / "script.js", bytes);
+  Save_Whole(folder / "empty.png", "");
+  EXPECT_EQ(Read_Whole_File(folder / "script.js"), bytes);
+  EXPECT_EQ(Read_Whole_File(folder / "empty.png"), "");
+  const std::string missing = folder / "zoomin_pressed.png";
+  try {
+    Read_Whole_File(missing);
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.File_Name, missing);
+    EXPECT_EQ(Io_Error_Report(error), "File not found (No such file or directory)");
+  }
+}
+
 TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
   const TTemp_Folder folder("orvane-save");
   const std::string target = folder / "p.PYR";
@@ -141,6 +158,8 @@ TEST(File_Layer, EveryErrorNamesItsCauseOnce) {
        "File access denied (Is a directory)"},
       {"a folder saved over", [&] { TSave_File(folder / "folder"); },
        "File access denied (Is a directory)"},
+      {"a pipe read whole", [&] { Read_Whole_File(folder / "fifo"); },
+       "File access denied (not a regular file)"},
       {"a missing file", [&] { TRead_File(folder / "missing"); },
        "File not found (No such file or directory)"},
       {"no descriptor left",

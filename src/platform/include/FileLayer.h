@@ -35,3 +35,7 @@ private:
   std::string Name;  // for the errors it raises
   int Fd;
 };
+
+// The whole of the regular file Name, as big as it is when opened: for small
+// files read at once (a page's script and pictures).
+std::string Read_Whole_File(const std::string& Name);
