@@ -704,6 +704,22 @@ const TSave_Case Real_Fault_Cases[] = {
            Becomes_New(s, "FACE.PYR");
            Becomes_New(s, "copy.PYR");
          }},
+    {.What = "a shorter pyramid over a longer one with a second hard link: written in place, "
+             "no old tail left",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", std::vector<char>(21, 7));
+           if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           Becomes_New(s, "FACE.PYR");
+           Becomes_New(s, "copy.PYR");
+         }},
     {.What = "a link to a pyramid in another folder: that file is replaced, the link stays",
      .Build =
          [] {
@@ -913,6 +929,21 @@ const TSave_Case Real_Fault_Cases[] = {
      .Lines = 15,
      .Change = Pyramid_Becomes_New,
      .Needs = "inode flags (chattr +d +A +S)"},
+    {.What = "a user's own pyramid marked not to be dumped (chattr +d), converted by that user, "
+             "keeps the mark",
+     .Build =
+         [] {
+           Make_Folder("mine", 0755, Nobody);
+           Put("mine/FACE.002", Layer_002);
+           Put("mine/FACE.PYR", Old_Bytes, 0644, Nobody);
+           Add_Inode_Flags("mine/FACE.PYR", FS_NODUMP_FL);
+         },
+     .Input = "mine/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
+     .As_Nobody = true,
+     .Needs = "inode flags (chattr +d)"},
     {.What = "an attribute the user may not read (a file of mode 0200) is kept in place",
      .Build =
          [] {
@@ -978,6 +1009,20 @@ const TSave_Case Real_Fault_Cases[] = {
          [] {
            Pin_To_One_Core();
            Fail({__NR_pwrite64}, EIO);
+         }},
+    // With only standard input, output and error open before, the new file
+    // is the save's fourth descriptor (after the old file, its folder and
+    // the path handle): 6.
+    {.What = "a close of the new file that reports EIO (as NFS and FUSE may): an error, and the "
+             "old file whole",
+     .Build = Layer_And_Old_Pyramid,
+     .Input = "FACE.002",
+     .Code = 1000 + EIO,
+     .Lines = 13,
+     .In_Child =
+         [] {
+           Leave_Descriptors(8);
+           if (!Fail_Close_Of(6, EIO)) _exit(86);
          }},
     {.What = "a reservation of room that fails with EIO: an error, and the old file whole",
      .Build = Layer_And_Old_Pyramid,
