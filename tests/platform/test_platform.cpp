@@ -20,6 +20,7 @@
 #include "Heap.h"
 #include "SameFile.h"
 #include "SaveFile.h"
+#include "SyscallFilters.h"
 #include "TempFolder.h"
 
 namespace {
@@ -29,6 +30,13 @@ void Save_Whole(const std::string& Target, const std::string& Bytes) {
   TSave_File save(Target);
   save.Write(Bytes.data(), std::int64_t(Bytes.size()));
   save.Commit();
+}
+
+// Writes Bytes as a plain create-or-truncate does.
+void Save_Whole_In_Place(const std::string& Target, const std::string& Bytes) {
+  const int fd = open(Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || write(fd, Bytes.data(), Bytes.size()) != ssize_t(Bytes.size()) || close(fd) != 0)
+    _exit(90);
 }
 
 TEST(File_Layer, ErrorCodesAndTexts) {
@@ -105,6 +113,34 @@ TEST(File_Layer, AnAbandonedSaveLeavesNoTraceAndTheOldFile) {
   file.Close();
   unlink(target.c_str());
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path)) << "a temporary file was left";
+}
+
+// A rename refused at the commit sends the bytes over the old file in place,
+// but only while its name still holds it: a file put there meanwhile (by
+// another program, or a user who moved the old one away) is left alone.
+TEST(File_Layer, ACommitInPlaceWritesOnlyOverTheFileThatWasOpened) {
+  const TTemp_Folder folder("orvane-in-place");
+  const std::string target = folder / "p.PYR";
+  Save_Whole(target, "old");
+  EXPECT_EQ(Run_In_Child([&] {
+              if (!Fail_Calls({__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY)) return 2;
+              TSave_File save(target);
+              save.Write("new", 3);
+              // Moved away, and another file under its name.
+              if (link(target.c_str(), (folder / "moved.PYR").c_str()) != 0 ||
+                  unlink(target.c_str()) != 0)
+                return 3;
+              Save_Whole_In_Place(target, "other");
+              try {
+                save.Commit();
+              } catch (const EInOutError& error) {
+                return Io_Error_Report(error) == "File access denied (replaced meanwhile)" ? 0 : 4;
+              }
+              return 5;
+            }),
+            0);
+  EXPECT_EQ(Read_Whole_File(target), "other");
+  EXPECT_EQ(Read_Whole_File(folder / "moved.PYR"), "old");
 }
 
 // A file system that keeps an open file that is renamed over under a hidden
