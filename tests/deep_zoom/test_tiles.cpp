@@ -280,7 +280,7 @@ TEST_F(Cli_Tiles_Failure, AFullDiskKeepsTheOldImage) {
   const Cli_Result result = Run({"tiles", Pyramid, output});
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 10)));
-  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full\n");
+  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full (No space left on device)\n");
   Expect_Old_Left(output);
 }
 
