@@ -212,6 +212,16 @@ TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
       {{"tiles", "--format", "gif", "--", Pyramid, out}, "--format must be png or jpeg, not 'gif'"},
       {{"tiles", Pyramid, "--", "--format"}, "OUTPUT must end in .dzi: '--format'"},
       {{"tiles", Pyramid, out, "--format", "--", "png"}, "--format needs a value"},
+      {{"tiles", Pyramid, out, "--quality", "--"}, "--quality needs a value"},
+      // Only the exact spellings are options: an abbreviation or a value after
+      // "=" is one more file.
+      {{"tiles", Pyramid, out, "--form", "jpeg"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      {{"tiles", Pyramid, out, "--format=jpeg"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      // A value is the next word, whatever it looks like.
+      {{"tiles", Pyramid, out, "--format", "--quality", "9"},
+       "--format must be png or jpeg, not '--quality'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
