@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "FileLayer.h"
 #include "SignalPolicy.h"
@@ -16,22 +19,28 @@
 
 namespace {
 
-// Removes the file or folder Name in Parent, with everything inside it.
-// Best effort: whatever cannot be removed stays.
-void Remove_Tree(int Parent, const char* Name) {
-  if (unlinkat(Parent, Name, 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
-  const int fd = openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// Removes Path, relative to the folder Top, with everything inside it,
+// holding one descriptor at a time, so that even a program out of
+// descriptors (which may be why the save failed) can remove what it made
+// once it has let go of its own. Best effort: what cannot be removed stays.
+void Remove_Tree(int Top, const std::string& Path) {
+  if (unlinkat(Top, Path.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
+  if (unlinkat(Top, Path.c_str(), AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return;
+  std::vector<std::string> names;
+  const int fd = openat(Top, Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
-  if (DIR* dir = fdopendir(fd)) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") Remove_Tree(fd, entry->d_name);
-    }
-    closedir(dir);
-  } else {
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
     close(fd);
+    return;
   }
-  unlinkat(Parent, Name, AT_REMOVEDIR);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : names) Remove_Tree(Top, Path + "/" + name);
+  unlinkat(Top, Path.c_str(), AT_REMOVEDIR);
 }
 
 // The two names swap what they stand for; where the file system cannot swap
@@ -71,7 +80,7 @@ TSave_Folder::~TSave_Folder() { Remove(); }
 
 void TSave_Folder::Remove() noexcept {
   if (Temporary_Fd >= 0) close(Temporary_Fd);
-  if (!Temporary.empty()) Remove_Tree(Folder_Fd, Temporary.c_str());
+  if (!Temporary.empty()) Remove_Tree(Folder_Fd, Temporary);
   if (Folder_Fd >= 0) close(Folder_Fd);
   Temporary_Fd = Folder_Fd = -1;
   Temporary.clear();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 
@@ -119,6 +120,41 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsTheOldSetIsStillReplacedWhole) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Tree_Of(Temp.Path), New);
 }
+
+// Whether the folder holds a temporary folder of a save.
+bool Hidden_Left(const fs::path& Folder) {
+  for (const auto& entry : fs::directory_iterator(Folder))
+    if (entry.path().filename().string().rfind(".orvane-", 0) == 0) return true;
+  return false;
+}
+
+// With this many descriptors to spare the save fails somewhere (or not at
+// all), and whatever it made is gone.
+class Save_Folder_Short : public Save_Folder, public testing::WithParamInterface<int> {};
+
+TEST_P(Save_Folder_Short, OfDescriptorsLeavesTheOldSetOrTheNewAndNothingHidden) {
+  const int status = Run_In_Child([&] {
+    const rlimit limit{rlim_t(3 + GetParam()), rlim_t(3 + GetParam())};
+    if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    try {
+      TSave_Folder save(Temp.Path);
+      Write_New(save);
+      save.Commit({"images", "image.txt", "page"});
+    } catch (const EInOutError& error) {
+      return error.ErrorCode == Too_Many_Open_Files ? 0 : 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  const auto tree = Tree_Of(Temp.Path);
+  EXPECT_TRUE(tree == Old || tree == New);
+  EXPECT_FALSE(Hidden_Left(Temp.Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spare, Save_Folder_Short, testing::Range(1, 7),
+                         [](const testing::TestParamInfo<int>& Info) {
+                           return std::to_string(Info.param) + "Descriptors";
+                         });
 
 TEST_F(Save_Folder, AMissingFolderIsNamedAsTheFileLayerNamesIt) {
   try {
