@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileLayer.h"
+#include "FolderChecks.h"
 #include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
@@ -64,16 +65,25 @@ TSave_Folder::TSave_Folder(const std::string& Folder) : Folder_Fd(-1), Temporary
   Ready_Signals_For_Saving();
   Folder_Fd = open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (Folder_Fd < 0) Raise_Errno();
-  const bool made = With_Fresh_Name(Temporary, [&](const std::string& name) {
-    return mkdirat(Folder_Fd, name.c_str(), 0777) == 0;
-  });
-  if (!made ||
-      (Temporary_Fd = openat(Folder_Fd, Temporary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0) {
-    const int error = errno;
+  try {
+    Make_Temporary();
+  } catch (...) {
     Remove();
-    errno = error;
-    Raise_Errno();
+    throw;
   }
+}
+
+void TSave_Folder::Make_Temporary() {
+  // Found before anything is made: such a folder would keep the temporary
+  // folder's name for ever.
+  if (!Names_May_Go(Folder_Fd))
+    Raise_Io_Error_Because(Access_Denied, "append-only or immutable folder");
+  if (!With_Fresh_Name(Temporary, [&](const std::string& name) {
+        return mkdirat(Folder_Fd, name.c_str(), 0777) == 0;
+      }))
+    Raise_Errno();
+  Temporary_Fd = openat(Folder_Fd, Temporary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (Temporary_Fd < 0) Raise_Errno();
 }
 
 TSave_Folder::~TSave_Folder() { Remove(); }

@@ -3,11 +3,14 @@
 // temporary folder never stays; also where rename takes no flags.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
-#include <cerrno>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,6 +158,26 @@ INSTANTIATE_TEST_SUITE_P(Spare, Save_Folder_Short, testing::Range(1, 7),
                          [](const testing::TestParamInfo<int>& Info) {
                            return std::to_string(Info.param) + "Descriptors";
                          });
+
+// chattr +a: names can be made there, but never removed.
+TEST_F(Save_Folder, AnAppendOnlyFolderIsRefusedBeforeAnythingIsMade) {
+  const int fd = open(Temp.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no inode flags (chattr) here";
+  const int plain = flags;
+  flags |= FS_APPEND_FL;
+  if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) GTEST_SKIP() << "cannot chattr +a here";
+  try {
+    const TSave_Folder save(Temp.Path);
+    ADD_FAILURE() << "a save into an append-only folder began";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(Io_Error_Report(error), "File access denied (append-only or immutable folder)");
+  }
+  ioctl(fd, FS_IOC_SETFLAGS, &plain);
+  close(fd);
+  EXPECT_EQ(Tree_Of(Temp.Path), Old);
+  EXPECT_FALSE(Hidden_Left(Temp.Path));
+}
 
 TEST_F(Save_Folder, AMissingFolderIsNamedAsTheFileLayerNamesIt) {
   try {

@@ -12,7 +12,8 @@
 
 class TSave_Folder {
 public:
-  // Makes the temporary folder inside Folder, the folder of the targets.
+  // Makes the temporary folder inside Folder, the folder of the targets;
+  // an append-only or immutable folder is refused before anything is made.
   explicit TSave_Folder(const std::string& Folder);
   // Removes the temporary folder with all it holds: what was written, unless
   // it was committed, else the old files and folders it replaced.
@@ -33,6 +34,7 @@ public:
   void Commit(const std::vector<std::string>& Names);
 
 private:
+  void Make_Temporary();
   void Remove() noexcept;
 
   int Folder_Fd;
