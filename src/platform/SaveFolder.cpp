@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "FileLayer.h"
 #include "FolderChecks.h"
 #include "SignalPolicy.h"
+#include "StopSignals.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
@@ -59,11 +61,23 @@ bool Exchange(int From, int To, const char* Name) {
   return false;
 }
 
+// One save at a time into a folder: a second waits for the first to end, so
+// that two commits never mix. The kernel lets go of the lock however the
+// program ends, and no lock file is left. Where the file system has no
+// locks at all there is nothing to wait for.
+void Lock_Folder(int Folder_Fd) {
+  while (flock(Folder_Fd, LOCK_EX) != 0) {
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return;
+    if (errno != EINTR || TStop_Signals::Stop_Asked()) Raise_Errno();
+  }
+}
+
 }  // namespace
 
 TSave_Folder::TSave_Folder(const std::string& Folder) : Folder_Fd(-1), Temporary_Fd(-1) {
   Ready_Signals_For_Saving();
-  Folder_Fd = open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Opened for reading, which its lock needs.
+  Folder_Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Folder_Fd < 0) Raise_Errno();
   try {
     Make_Temporary();
@@ -78,6 +92,7 @@ void TSave_Folder::Make_Temporary() {
   // folder's name for ever.
   if (!Names_May_Go(Folder_Fd))
     Raise_Io_Error_Because(Access_Denied, "append-only or immutable folder");
+  Lock_Folder(Folder_Fd);
   if (!With_Fresh_Name(Temporary, [&](const std::string& name) {
         return mkdirat(Folder_Fd, name.c_str(), 0777) == 0;
       }))

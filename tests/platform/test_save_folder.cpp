@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -15,7 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "SaveFolder.h"
@@ -54,20 +58,25 @@ protected:
     Write(Temp / "bystander", "untouched");
     Old = Tree_Of(Temp.Path);
   }
-  // The new set written into Save, not yet committed.
-  static void Write_New(const TSave_Folder& Save) {
+  // A new set, its files' bytes beginning with Label, written into Save and
+  // not yet committed.
+  static void Write_New(const TSave_Folder& Save, const std::string& Label = "new") {
     Save.Make_Folder("images");
     Save.Make_Folder("images/level");
-    Save.Write_File("images/level/tile", "new tile", 8);
-    Save.Write_File("image.txt", "new descriptor", 14);
-    Save.Write_File("page", "new page", 8);
+    for (const auto& [name, bytes] : New_Set(Label))
+      if (bytes != "/" && name != "bystander")
+        Save.Write_File(name, bytes.data(), std::int64_t(bytes.size()));
   }
-  const std::map<std::string, std::string> New = {{"images", "/"},
-                                                  {"images/level", "/"},
-                                                  {"images/level/tile", "new tile"},
-                                                  {"image.txt", "new descriptor"},
-                                                  {"page", "new page"},
-                                                  {"bystander", "untouched"}};
+  // The folder with that set committed.
+  static std::map<std::string, std::string> New_Set(const std::string& Label) {
+    return {{"images", "/"},
+            {"images/level", "/"},
+            {"images/level/tile", Label + " tile"},
+            {"image.txt", Label + " descriptor"},
+            {"page", Label + " page"},
+            {"bystander", "untouched"}};
+  }
+  const std::map<std::string, std::string> New = New_Set("new");
 
   const TTemp_Folder Temp{"orvane-save-folder"};
   std::map<std::string, std::string> Old;
@@ -158,6 +167,61 @@ INSTANTIATE_TEST_SUITE_P(Spare, Save_Folder_Short, testing::Range(1, 7),
                          [](const testing::TestParamInfo<int>& Info) {
                            return std::to_string(Info.param) + "Descriptors";
                          });
+
+// Whether Pid waits for a lock: a line "N: -> FLOCK ADVISORY WRITE PID ..."
+// of /proc/locks.
+bool Waits_For_Lock(pid_t Pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, arrow, kind, advisory, access;
+    pid_t pid = 0;
+    fields >> number >> arrow >> kind >> advisory >> access >> pid;
+    if (arrow == "->" && pid == Pid) return true;
+  }
+  return false;
+}
+
+// Two runs into one folder, the first held between its writes and its
+// commit: the second waits for it, so the folder never holds a mix of both.
+TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
+  const std::vector<std::string> names = {"images", "image.txt", "page"};
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t first = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "first");
+    char c = 'r';
+    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
+    save.Commit(names);
+    return 0;
+  });
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const pid_t second = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "second");
+    save.Commit(names);
+    return 0;
+  });
+  bool waits = false, ended = false;
+  int status = 0;
+  for (int i = 0; i < 10000 && !waits && !ended; ++i) {
+    waits = Waits_For_Lock(second);
+    ended = waitpid(second, &status, WNOHANG) == second;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(waits) << (ended ? "the second save ran while the first was under way"
+                               : "the second save neither waited nor ended");
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  EXPECT_EQ(Wait_For_Child(first), 0);
+  if (!ended) {
+    EXPECT_EQ(Wait_For_Child(second), 0);
+  }
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(Tree_Of(Temp.Path), New_Set("second"));
+}
 
 // chattr +a: names can be made there, but never removed.
 TEST_F(Save_Folder, AnAppendOnlyFolderIsRefusedBeforeAnythingIsMade) {
