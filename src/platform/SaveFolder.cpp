@@ -22,6 +22,10 @@
 
 namespace {
 
+// The temporary folder is the user's alone: nothing written is seen before
+// it is committed, whatever the modes it takes then.
+constexpr mode_t Temporary_Mode = 0700;
+
 // Removes Path, relative to the folder Top, with everything inside it,
 // holding one descriptor at a time, so that even a program out of
 // descriptors (which may be why the save failed) can remove what it made
@@ -61,6 +65,36 @@ bool Exchange(int From, int To, const char* Name) {
   return false;
 }
 
+// Whether Name in the folder is the temporary folder of a save into it:
+// a fresh name, a folder, this user's, of the mode such a folder is made with.
+bool Is_Temporary_Folder(int Folder_Fd, const char* Name) {
+  struct stat entry {};
+  return Is_Temporary_Name(Name) && fstatat(Folder_Fd, Name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() &&
+         (entry.st_mode & 07777) == Temporary_Mode;
+}
+
+// Removes the temporary folders that saves into the folder left when they
+// were killed (SIGKILL, a power loss). With the folder's lock held no save
+// into it is under way, so none of them is in use. A file save's temporary
+// file is a file, never a folder: it is left to its save.
+void Remove_Leftovers(int Folder_Fd) {
+  const int fd = fcntl(Folder_Fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    errno = error;
+    if (Resource_Error(errno)) Raise_Errno();
+    return;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir))
+    if (Is_Temporary_Folder(Folder_Fd, entry->d_name)) leftovers.emplace_back(entry->d_name);
+  closedir(dir);
+  for (const std::string& name : leftovers) Remove_Tree(Folder_Fd, name);
+}
+
 // One save at a time into a folder: a second waits for the first to end, so
 // that two commits never mix. The kernel lets go of the lock however the
 // program ends, and no lock file is left. Where the file system has no
@@ -93,8 +127,9 @@ void TSave_Folder::Make_Temporary() {
   if (!Names_May_Go(Folder_Fd))
     Raise_Io_Error_Because(Access_Denied, "append-only or immutable folder");
   Lock_Folder(Folder_Fd);
+  Remove_Leftovers(Folder_Fd);
   if (!With_Fresh_Name(Temporary, [&](const std::string& name) {
-        return mkdirat(Folder_Fd, name.c_str(), 0777) == 0;
+        return mkdirat(Folder_Fd, name.c_str(), Temporary_Mode) == 0;
       }))
     Raise_Errno();
   Temporary_Fd = openat(Folder_Fd, Temporary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -221,6 +222,42 @@ TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
   }
   for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
   EXPECT_EQ(Tree_Of(Temp.Path), New_Set("second"));
+}
+
+// A save killed (SIGKILL) leaves its temporary folder; the next save into
+// the folder removes it, and nothing that is not such a folder.
+TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
+  EXPECT_EQ(Run_In_Child([&] {
+              TSave_Folder save(Temp.Path);
+              Write_New(save, "killed");
+              raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+  ASSERT_TRUE(Hidden_Left(Temp.Path));
+  // Alike but not a save's temporary folder: a file save's temporary file, a
+  // folder of another mode, of another name, of another user.
+  Write(Temp / ".orvane-File01", "a file save's");
+  fs::create_directory(Temp / ".orvane-Open01");
+  fs::permissions(Temp / ".orvane-Open01", fs::perms(0755));
+  fs::create_directory(Temp / ".orvane-long001");
+  fs::permissions(Temp / ".orvane-long001", fs::perms(0700));
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    fs::create_directory(Temp / ".orvane-Other1");
+    fs::permissions(Temp / ".orvane-Other1", fs::perms(0700));
+    ASSERT_EQ(chown((Temp / ".orvane-Other1").c_str(), 65534, 65534), 0);
+  }
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit({"images", "image.txt", "page"});
+  }
+  auto expected = New;
+  expected[".orvane-File01"] = "a file save's";
+  expected[".orvane-Open01"] = expected[".orvane-long001"] = "/";
+  if (as_root) expected[".orvane-Other1"] = "/";
+  EXPECT_EQ(Tree_Of(Temp.Path), expected);
 }
 
 // chattr +a: names can be made there, but never removed.

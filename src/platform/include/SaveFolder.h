@@ -13,8 +13,9 @@
 class TSave_Folder {
 public:
   // Makes the temporary folder inside Folder, the folder of the targets,
-  // once a save into Folder that is under way has ended (one at a time); an
-  // append-only or immutable folder is refused before anything is made.
+  // once a save into Folder that is under way has ended (one at a time), and
+  // removes those that killed saves left there; an append-only or immutable
+  // folder is refused before anything is made.
   explicit TSave_Folder(const std::string& Folder);
   // Removes the temporary folder with all it holds: what was written, unless
   // it was committed, else the old files and folders it replaced; then the
