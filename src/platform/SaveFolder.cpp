@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "FileLayer.h"
 #include "FolderChecks.h"
 #include "SignalPolicy.h"
@@ -138,6 +139,19 @@ void TSave_Folder::Make_Temporary() {
 
 TSave_Folder::~TSave_Folder() { Remove(); }
 
+// A replaced file or folder keeps its mode, and its owner where this program
+// may give it: a private image stays private. A file that replaces a folder,
+// or a folder a file, keeps its own.
+void TSave_Folder::Take_Old_Mode(const std::string& Name) const {
+  struct stat old {};
+  struct stat now {};
+  if (fstatat(Folder_Fd, Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstatat(Temporary_Fd, Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      (old.st_mode & S_IFMT) != (now.st_mode & S_IFMT) || S_ISLNK(now.st_mode))
+    return;
+  if (!Take_Mode_And_Owner(Temporary_Fd, Name.c_str(), old)) Raise_Errno();
+}
+
 void TSave_Folder::Remove() noexcept {
   if (Temporary_Fd >= 0) close(Temporary_Fd);
   if (!Temporary.empty()) Remove_Tree(Folder_Fd, Temporary);
@@ -168,6 +182,7 @@ void TSave_Folder::Write_File(const std::string& Name, const void* Bytes,
 }
 
 void TSave_Folder::Commit(const std::vector<std::string>& Names) {
+  for (const std::string& name : Names) Take_Old_Mode(name);
   const TSignals_Held held;
   // How far it got: each name placed, and whether an old one was swapped out.
   std::vector<std::pair<const std::string*, bool>> done;

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -258,6 +259,37 @@ TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
   expected[".orvane-Open01"] = expected[".orvane-long001"] = "/";
   if (as_root) expected[".orvane-Other1"] = "/";
   EXPECT_EQ(Tree_Of(Temp.Path), expected);
+}
+
+// A private image stays private, and the user's: a replaced file or folder
+// keeps its mode and owner; a new one gets the usual mode.
+TEST_F(Save_Folder, WhatItReplacesKeepsItsModeAndOwner) {
+  const bool as_root = geteuid() == 0;
+  fs::permissions(Temp / "images", fs::perms(0700));
+  fs::permissions(Temp / "image.txt", fs::perms(0600));
+  if (as_root) {
+    ASSERT_EQ(chown((Temp / "image.txt").c_str(), 65534, 65534), 0);
+  }
+  const mode_t mask = umask(022);
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit({"images", "image.txt", "page"});
+  }
+  umask(mask);
+  EXPECT_EQ(Tree_Of(Temp.Path), New);
+  const auto status = [&](const char* Name) {
+    struct stat st {};
+    EXPECT_EQ(lstat((Temp / Name).c_str(), &st), 0) << Name;
+    return st;
+  };
+  EXPECT_EQ(status("images").st_mode & 07777, 0700u);
+  EXPECT_EQ(status("image.txt").st_mode & 07777, 0600u);
+  EXPECT_EQ(status("page").st_mode & 07777, 0644u);
+  if (as_root) {
+    EXPECT_EQ(status("image.txt").st_uid, 65534u);
+    EXPECT_EQ(status("image.txt").st_gid, 65534u);
+  }
 }
 
 // chattr +a: names can be made there, but never removed.

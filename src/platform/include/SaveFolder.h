@@ -31,13 +31,15 @@ public:
   void Write_File(const std::string& Name, const void* Bytes, std::int64_t Count) const;
 
   // Gives each of Names, written at the temporary folder's top, its target's
-  // name, in that order, replacing whatever file or folder had it. Signals are
+  // name, in that order, replacing whatever file or folder had it and
+  // keeping its mode (and its owner, where this program may give it). Signals are
   // held meanwhile, so that they find either all old names or all new ones;
   // when a step fails, those before it are undone.
   void Commit(const std::vector<std::string>& Names);
 
 private:
   void Make_Temporary();
+  void Take_Old_Mode(const std::string& Name) const;
   void Remove() noexcept;
 
   int Folder_Fd;
