@@ -188,22 +188,24 @@ void TSave_Folder::Commit(const std::vector<std::string>& Names) {
   std::vector<std::pair<const std::string*, bool>> done;
   for (const std::string& name : Names) {
     const char* n = name.c_str();
-    if (renameat2(Temporary_Fd, n, Folder_Fd, n, RENAME_NOREPLACE) == 0) {
+    int error = renameat2(Temporary_Fd, n, Folder_Fd, n, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (error == EINVAL) {
+      // No such flag on this file system: a plain rename where nothing has
+      // the name; else the swap below, which a failure further on can undo,
+      // where a rename over the old file would have lost it.
+      struct stat held {};
+      const bool taken = fstatat(Folder_Fd, n, &held, AT_SYMLINK_NOFOLLOW) == 0;
+      error = taken ? EEXIST : renameat(Temporary_Fd, n, Folder_Fd, n) == 0 ? 0 : errno;
+    }
+    if (error == 0) {
       done.emplace_back(&name, false);
       continue;
     }
-    // No such flag on this file system: a rename replaces a file, or places
-    // a folder where there is none.
-    if (errno == EINVAL && renameat(Temporary_Fd, n, Folder_Fd, n) == 0) {
-      done.emplace_back(&name, false);
-      continue;
-    }
-    if ((errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR || errno == ENOTDIR) &&
-        Exchange(Temporary_Fd, Folder_Fd, n)) {
+    if (error == EEXIST && Exchange(Temporary_Fd, Folder_Fd, n)) {
       done.emplace_back(&name, true);
       continue;
     }
-    const int error = errno;
+    if (error == EEXIST) error = errno;  // why the swap failed
     for (auto step = done.rbegin(); step != done.rend(); ++step) {
       const char* back = step->first->c_str();
       if (step->second)

@@ -312,6 +312,38 @@ TEST_F(Save_Folder, AnAppendOnlyFolderIsRefusedBeforeAnythingIsMade) {
   EXPECT_FALSE(Hidden_Left(Temp.Path));
 }
 
+// Where rename takes no flags the old entries are moved aside and back: a
+// step that fails (here a new folder over an old file, a folder that its
+// user may not move to another folder) puts back every old entry, the one
+// moved aside included.
+TEST_F(Save_Folder, WhereRenameTakesNoFlagsAFailedCommitPutsTheOldSetBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the test's folder to nobody";
+  fs::remove_all(Temp / "images");
+  Write(Temp / "images", "old file");
+  const auto old = Tree_Of(Temp.Path);
+  for (const auto& entry : fs::recursive_directory_iterator(Temp.Path))
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(Temp.Path.c_str(), 65534, 65534), 0);
+  const int status = Run_In_Child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0 || !Refuse_Rename_Flags()) return 2;
+    TSave_Folder save(Temp.Path);
+    save.Write_File("image.txt", "new descriptor", 14);
+    save.Make_Folder("images");
+    for (const auto& entry : fs::directory_iterator(Temp.Path))
+      if (entry.path().filename().string().rfind(".orvane-", 0) == 0 &&
+          chmod((entry.path() / "images").c_str(), 0555) != 0)
+        return 3;
+    try {
+      save.Commit({"image.txt", "images"});
+    } catch (const EInOutError& error) {
+      return error.ErrorCode == Access_Denied ? 0 : 4;
+    }
+    return 5;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Tree_Of(Temp.Path), old);
+}
+
 TEST_F(Save_Folder, AMissingFolderIsNamedAsTheFileLayerNamesIt) {
   try {
     const TSave_Folder save(Temp / "none");
