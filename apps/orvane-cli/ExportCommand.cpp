@@ -14,8 +14,10 @@
 #include "FailureText.h"
 #include "LayerExport.h"
 #include "OptionValues.h"
+#include "OptionWords.h"
 #include "Progress.h"
 #include "PyramidTiff.h"
+#include "SameFile.h"
 
 namespace {
 
@@ -49,18 +51,20 @@ struct TExport_Request {
 };
 
 std::variant<TExport_Request, std::string> Parse(const TArguments& Arguments) {
+  using TKind = TOption_Word::TKind;
+  enum { Compression_Option, Quality_Option };
+  static const std::vector<TOption_Name> names = {{"compression", 0, true}, {"quality", 0, true}};
   TExport_Request request;
   std::vector<std::string> operands;
-  const std::vector<std::string>& words = Arguments.Words;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (i >= Arguments.Operands_From || (word != "--compression" && word != "--quality")) {
-      operands.push_back(word);
+  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), names)) {
+    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
+      operands.push_back(word.Text);
       continue;
     }
-    if (i + 1 >= std::min(words.size(), Arguments.Operands_From)) return word + " needs a value";
-    const std::string& value = words[++i];
-    if (word == "--compression") {
+    if (word.Kind == TKind::Missing_Value)
+      return std::string("--") + names[word.Option].Long + " needs a value";
+    const std::string& value = word.Text;
+    if (word.Option == Compression_Option) {
       if (value == "deflate")
         request.Tiff.Compression = TTiff_Compression::Deflate;
       else if (value == "none")
@@ -110,6 +114,8 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
     return {TOutcome::Usage_Error,
             "OUTPUT must end in .png, .pgm, .tif or .tiff: '" + output + "'"};
 
+  // As cp refuses to: replacing the pyramid (through a hard link, say) by its
+  // own picture would lose it.
   if (Same_File(pyramid, output)) {
     std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", pyramid.c_str(),
                  output.c_str());

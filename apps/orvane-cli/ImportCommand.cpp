@@ -12,6 +12,7 @@
 #include "OptionValues.h"
 #include "PictureReaders.h"
 #include "Progress.h"
+#include "SameFile.h"
 #include "SaveFile.h"
 
 TResult Import_Command(const TArguments& Arguments) {

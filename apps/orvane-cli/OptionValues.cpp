@@ -1,8 +1,7 @@
 #include "OptionValues.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
+#include <cstddef>
 
 std::optional<int> Quality_From_Text(const std::string& Text) {
   int quality = 0;
@@ -12,9 +11,9 @@ std::optional<int> Quality_From_Text(const std::string& Text) {
   return quality;
 }
 
-bool Same_File(const std::string& A, const std::string& B) {
-  struct stat a {};
-  struct stat b {};
-  return stat(A.c_str(), &a) == 0 && stat(B.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+std::vector<std::string> Given_Words(const TArguments& Arguments) {
+  std::vector<std::string> words = Arguments.Words;
+  if (Arguments.Operands_From <= words.size())
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(Arguments.Operands_From), "--");
+  return words;
 }

@@ -1,14 +1,15 @@
 #pragma once
-// The values of the commands' options and operands, as numbers.
+// What the commands share in reading their words: the values of options, and
+// the words as they were given.
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "CliCommand.h"
 
 // A JPEG quality, 1 to 100.
 std::optional<int> Quality_From_Text(const std::string& Text);
 
-// Whether the two names are one file, as cp refuses to copy a file onto
-// itself: replacing an input (through a hard link, say) by its own output
-// would lose it.
-bool Same_File(const std::string& A, const std::string& B);
+// The words as they were given, "--" put back where it stood.
+std::vector<std::string> Given_Words(const TArguments& Arguments);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "DeepZoom.h"
 #include "FailureText.h"
 #include "OptionValues.h"
+#include "OptionWords.h"
 #include "Progress.h"
 #include "StopSignals.h"
 
@@ -30,19 +32,21 @@ struct TTiles_Request {
 
 // The request, or the usage error's message.
 std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {
+  using TKind = TOption_Word::TKind;
+  enum { Format_Option, Quality_Option };
+  static const std::vector<TOption_Name> names = {{"format", 0, true}, {"quality", 0, true}};
   TTiles_Request request;
   std::vector<std::string> files;
   bool quality_given = false;
-  const std::vector<std::string>& words = Arguments.Words;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (i >= Arguments.Operands_From || (word != "--format" && word != "--quality")) {
-      files.push_back(word);
+  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), names)) {
+    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
+      files.push_back(word.Text);
       continue;
     }
-    if (i + 1 >= std::min(words.size(), Arguments.Operands_From)) return word + " needs a value";
-    const std::string& value = words[++i];
-    if (word == "--format") {
+    if (word.Kind == TKind::Missing_Value)
+      return std::string("--") + names[word.Option].Long + " needs a value";
+    const std::string& value = word.Text;
+    if (word.Option == Format_Option) {
       if (value == "png")
         request.Settings.Format = TTile_Format::Png;
       else if (value == "jpeg")
@@ -83,8 +87,11 @@ TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load) {
   std::vector<std::string> names;
   try {
     TProgress progress(stderr, "orvane-cli: writing tiles", isatty(STDERR_FILENO) == 1);
-    names = Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Output, request.Settings,
-                            progress.Report());
+    names = Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Pyramid, request.Output,
+                            request.Settings, progress.Report());
+  } catch (const EOutput_Refused& refused) {
+    std::fprintf(stderr, "orvane-cli: %s\n", refused.what());
+    return {TOutcome::Failed, {}};
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", Failed_File(error, request.Output).c_str(),
                  Failure_Text(error).c_str());
