@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -60,6 +61,10 @@ toff_t Size(thandle_t File) { return static_cast<TMemory_File*>(File)->Bytes.siz
 int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
+// The head is made in memory from tags this file sets: libtiff has nothing
+// to say of it that the failure raised does not, and prints nothing.
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
 [[noreturn]] void Fail(const char* What) {
   throw std::runtime_error(std::string("libtiff could not ") + What);
 }
@@ -115,8 +120,12 @@ void TTiff_Head::Write_Directories(const std::vector<TTiff_Image>& Images,
                                    TTiff_Compression Compression,
                                    const std::vector<unsigned char>& Jpeg_Tables) {
   TMemory_File file{Head};
-  TIFF* tiff =
-      TIFFClientOpen("head", Big ? "w8l" : "wl", &file, Read, Write, Seek, Close, Size, Map, Unmap);
+  const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                             TIFFOpenOptionsFree);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+  TIFF* tiff = TIFFClientOpenExt("head", Big ? "w8l" : "wl", &file, Read, Write, Seek, Close, Size,
+                                 Map, Unmap, options.get());
   if (tiff == nullptr) Fail("start the file");
   const std::unique_ptr<TIFF, void (*)(TIFF*)> closing(tiff, TIFFClose);
   // The notes right after the header; libtiff puts the first directory after them.
