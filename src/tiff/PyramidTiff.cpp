@@ -28,7 +28,7 @@ constexpr std::int64_t Predictor_Samples = 16;
 constexpr std::int64_t Tile_Frame = 8;
 constexpr std::uint64_t Classic_Limit = 0xFFFFFFFFu;
 // libdeflate's levels by layer, measured on a ".16K" pyramid of shading with
-// sensor noise (bench/bench_tiff.cpp, bench/compare.sh): 6 for the full
+// sensor noise (bench/bench_tiff.cpp, bench/compare_tiff.sh): 6 for the full
 // resolution, where higher levels save almost nothing, already several times
 // faster than zlib's default level and smaller; 7 for the next layer and 8
 // for the rest, a quarter and a twelfth of the cells, where they save about
