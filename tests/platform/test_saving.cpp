@@ -34,6 +34,7 @@
 #include "FileNames.h"
 #include "LeaseHolder.h"
 #include "RecordingCommands.h"
+#include "Sanitizers.h"
 #include "SyscallFilters.h"
 
 namespace {
@@ -237,14 +238,6 @@ void Pin_To_One_Core() {
     }
   if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(84);
 }
-
-// The sanitizers' own checks need descriptors (a pipe to probe memory), and
-// report faults that are none when they have too few.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
 
 // Leaves the child Spare descriptors besides standard input, output and error.
 void Leave_Descriptors(int Spare) {
@@ -1060,9 +1053,7 @@ INSTANTIATE_TEST_SUITE_P(RealFaults, Saving_Case, testing::ValuesIn(Real_Fault_C
 // Running out of descriptors while the replace is prepared is an error with
 // the old file whole, never a quiet change to writing in place.
 TEST_F(Saving, TooFewDescriptorsAreAnErrorNotAnotherWayOfWriting) {
-  if (Sanitized)
-    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own (a pipe to probe "
-                    "memory) and report faults that are none without them";
+  if (Sanitized) GTEST_SKIP() << Sanitizer_Needs_Descriptors;
   Run({.What = "one descriptor to spare",
        .Build = Layer_And_Old_Pyramid,
        .Input = "FACE.002",
