@@ -88,7 +88,8 @@ async function main() {
       `zoomed: the spot is at (${centre}), not at the centre`);
   } finally {
     if (browser) await browser.close();
-    fs.rmSync(work, { recursive: true, force: true });
+    // The browser's helper processes may still be leaving its profile.
+    fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
   for (const failure of failures) console.log('FAILED: ' + failure);
   if (!failures.length) console.log('passed: home view and finest layer at 8 pixels a cell');
