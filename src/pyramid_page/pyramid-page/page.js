@@ -1,0 +1,163 @@
+// The pyramid viewer page: a pyramid file chosen, dropped or named after the
+// page's address (pyramid.html#URL) is shown through OpenSeadragon, with its
+// name, its finest layer's side, the layer on screen, the cell under the
+// pointer and its gray, and how much of the file was read. Every failure is
+// told in the page. Names and messages are set as text, never as markup.
+"use strict";
+
+const Pyramid_Page = (() => {
+  const $ = id => document.getElementById(id);
+  const viewer = OpenSeadragon({
+    id: "view",
+    prefixUrl: "openseadragon/images/",
+    // The canvas drawer honours imageSmoothingEnabled: past the finest layer
+    // cells stay sharp squares.
+    drawer: "canvas",
+    imageSmoothingEnabled: false,
+    maxZoomPixelRatio: 64,
+    // A layer is drawn from one screen pixel a cell on: each pixel then shows
+    // a mean of the finer cells, not one of them picked.
+    minPixelRatio: 1,
+    maxTilesPerFrame: 8,
+    visibilityRatio: 0.5,
+    showNavigator: true,
+  });
+
+  let shown = null;    // { source, name } of the pyramid on screen
+  let opening = 0;     // the latest open; an older one that ends late is dropped
+  let pointer = null;  // the pointer's place in the view, in pixels
+
+  function Kib(Bytes) {
+    if (Bytes < 1024) return `${Bytes} bytes`;
+    if (Bytes < 1024 * 1024) return `${(Bytes / 1024).toFixed(1)} KiB`;
+    return `${(Bytes / 1024 / 1024).toFixed(1)} MiB`;
+  }
+
+  function Show_Message(Text) {
+    $("message").textContent = Text;
+    $("message").hidden = false;
+  }
+
+  function Show_Failure(Error) {
+    Show_Message(Error instanceof Pyramid_Readers.Read_Failure ? Error.message : `Could not read the pyramid: ${Error.message}`);
+  }
+
+  function Set_Bar(Name, Side) {
+    $("name").textContent = Name;
+    $("side").textContent = Side ? `${Side} × ${Side} cells` : "";
+    $("layer").textContent = "";
+    $("cell").textContent = "";
+    $("read").textContent = "";
+    document.title = Name ? `${Name} – pyramid` : "Pyramid";
+  }
+
+  // The tiles drawn last, finest first.
+  function Drawn_Tiles() {
+    const item = viewer.world.getItemAt(0);
+    if (!item) return [];
+    return item.getTilesToDraw().map(drawn => drawn.tile).sort((a, b) => b.level - a.level);
+  }
+
+  // The cell of the finest layer under the pointer, and the gray on screen
+  // there, taken from the finest tile drawn at that place.
+  function Cell_Under(Place) {
+    const { source } = shown;
+    const at = viewer.viewport.viewerElementToImageCoordinates(new OpenSeadragon.Point(Place.x, Place.y));
+    const x = Math.floor(at.x), y = Math.floor(at.y), side = 2 ** source.layer;
+    if (x < 0 || y < 0 || x >= side || y >= side) return null;
+    for (const tile of Drawn_Tiles()) {
+      const area = source.tile_area(tile.level, tile.x, tile.y);
+      const cache = tile.getCache();
+      if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) continue;
+      if (!cache || !cache.loaded || cache.type !== "context2d") continue;
+      const shift = source.layer - tile.level, tile_side = Pyramid_Layout.Tile_Side;
+      const gray = cache.data.getImageData((x >> shift) - tile.x * tile_side, (y >> shift) - tile.y * tile_side, 1, 1).data[0];
+      return { x, y, gray, level: tile.level };
+    }
+    return { x, y, gray: null };
+  }
+
+  function Update_Bar() {
+    if (!shown) return;
+    const { source } = shown;
+    const drawn = Drawn_Tiles();
+    $("layer").textContent = drawn.length ? `layer ${drawn[0].level} of ${source.layer} on screen` : "";
+    const cell = pointer && Cell_Under(pointer);
+    let text = "";
+    if (cell) {
+      text = `cell ${cell.x}, ${cell.y}`;
+      if (cell.gray !== null) text += `: gray ${cell.gray}` + (cell.level < source.layer ? ` (mean in layer ${cell.level})` : "");
+    }
+    $("cell").textContent = text;
+    const count = source.bytes.count;
+    $("read").textContent = `read ${Kib(count.bytes)} in ${count.reads} ranges`;
+    $("read").dataset.bytes = count.bytes;
+    $("read").dataset.reads = count.reads;
+  }
+
+  // Opens the pyramid that Reader (a promise of a reader) reads, named Name
+  // until the reader knows better.
+  async function Open(Reader, Name) {
+    const serial = ++opening;
+    $("message").hidden = true;
+    Set_Bar(Name, 0);
+    $("layer").textContent = "opening…";
+    try {
+      const bytes = await Reader;
+      if (serial !== opening) return;
+      const layer = Pyramid_Layout.Layer_From_Size(bytes.size);
+      Set_Bar(bytes.name, 0);
+      if (layer < 0) throw new Pyramid_Readers.Read_Failure(`Invalid Pyramid File Size (${bytes.size} bytes)`);
+      const source = new Pyramid_Tile_Source(bytes, layer, error => serial === opening && Show_Failure(error));
+      shown = { source, name: bytes.name };
+      Set_Bar(bytes.name, 2 ** layer);
+      document.body.classList.add("showing");
+      viewer.open(source);
+    } catch (error) {
+      if (serial !== opening) return;
+      shown = null;
+      viewer.close();
+      document.body.classList.remove("showing");
+      $("layer").textContent = "";
+      Show_Failure(error);
+    }
+  }
+
+  const Open_File = File => Open(Promise.resolve(new Pyramid_Readers.File_Bytes(File)), File.name);
+  const Open_Address = Address => Open(Pyramid_Readers.Http_Bytes.open(Address), Address);
+
+  $("choose").addEventListener("change", event => {
+    const file = event.target.files[0];
+    if (file) Open_File(file);
+  });
+  document.addEventListener("dragover", event => {
+    event.preventDefault();
+    document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", event => {
+    event.preventDefault();
+    document.body.classList.remove("dragging");
+    const file = event.dataTransfer.files[0];
+    if (file) Open_File(file);
+  });
+
+  viewer.addHandler("viewport-change", () => shown && shown.source.cancel_unneeded(viewer.viewport));
+  viewer.addHandler("update-viewport", Update_Bar);
+  viewer.addHandler("tile-loaded", Update_Bar);
+  viewer.element.addEventListener("pointermove", event => {
+    const frame = viewer.element.getBoundingClientRect();
+    pointer = { x: event.clientX - frame.left, y: event.clientY - frame.top };
+    Update_Bar();
+  });
+  viewer.element.addEventListener("pointerleave", () => {
+    pointer = null;
+    Update_Bar();
+  });
+
+  const Named = () => location.hash.length > 1 && Open_Address(location.hash.slice(1));
+  window.addEventListener("hashchange", Named);
+  Named();
+
+  return { viewer };
+})();
