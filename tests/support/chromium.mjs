@@ -100,12 +100,15 @@ export class Browser {
     await this.send('Page.navigate', { url }, session);
     await loaded;
   }
-  // Ends the browser and waits until it has, so that its profile can go.
-  close() {
-    if (this.process.exitCode !== null || this.process.signalCode !== null) return Promise.resolve();
+  // Ends the browser and waits until it has, so that its profile can go:
+  // asked to close, it ends its helper processes first; killed after 5 s.
+  async close() {
+    if (this.process.exitCode !== null || this.process.signalCode !== null) return;
     const ended = new Promise(done => this.process.once('exit', done));
-    this.process.kill();
-    return ended;
+    this.send('Browser.close').catch(() => {});
+    const timer = setTimeout(() => this.process.kill('SIGKILL'), 5000);
+    await ended;
+    clearTimeout(timer);
   }
 }
 

@@ -101,7 +101,7 @@ const Pyramid_Page = (() => {
     const serial = ++opening;
     $("message").hidden = true;
     Set_Bar(Name, 0);
-    $("layer").textContent = "opening…";
+    $("side").textContent = "opening…";
     try {
       const bytes = await Reader;
       if (serial !== opening) return;
