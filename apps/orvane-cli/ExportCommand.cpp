@@ -10,6 +10,7 @@
 
 #include "FailureText.h"
 #include "LayerExport.h"
+#include "Progress.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ std::optional<std::int32_t> Layer_From_Text(const std::string& Text) {
 // the size is no whole pyramid or cannot be read: the load then reports why.
 std::int32_t Finest_Layer_By_Size(const std::string& Name) {
   struct stat st {};
-  if (stat(Name.c_str(), &st) != 0) return -1;
-  for (std::int32_t k = 0; k <= Max_Layer_Number; ++k)
-    if (st.st_size == Layer_Geometry(k).Pyramid_Cells) return k;
-  return -1;
+  return stat(Name.c_str(), &st) == 0 ? Layer_Of_Cell_Count(st.st_size) : -1;
 }
 
 TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int32_t Layer) {
@@ -69,7 +67,8 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   try {
     TProgress progress(stderr, "orvane-cli: exporting layer " + std::to_string(*layer),
                        isatty(STDERR_FILENO) == 1);
-    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format, progress);
+    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format,
+                 progress.Report());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};
