@@ -17,6 +17,7 @@
 #include "ExportCommand.h"
 #include "FailureText.h"
 #include "LoggedCommands.h"
+#include "PageCommand.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
 
@@ -32,7 +33,8 @@ constexpr const char* Synopsis =
     "  or:  orvane-cli load PYRAMID_FILE...\n"
     "  or:  orvane-cli export PYRAMID_FILE LAYER OUTPUT\n"
     "  or:  orvane-cli verify PYRAMID_FILE...\n"
-    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n";
+    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n"
+    "  or:  orvane-cli page FOLDER\n";
 
 // The rest of --help, laid out as a manual page's sections.
 constexpr const char* Details =
@@ -67,6 +69,13 @@ constexpr const char* Details =
     "            shows them from the disk with OpenSeadragon, which goes beside\n"
     "            it in the folder openseadragon; all are replaced only once\n"
     "            every tile is whole\n"
+    "  page      write pyramid.html, the pyramid viewer page, with its scripts in\n"
+    "            pyramid-page and OpenSeadragon in openseadragon, into FOLDER: it\n"
+    "            shows a pyramid file chosen or dropped on it, or, from a web\n"
+    "            server that answers byte ranges, the one named after its address\n"
+    "            (pyramid.html#NAME.PYR), reading only what is on screen; the\n"
+    "            three are replaced only once all are whole, and nothing else in\n"
+    "            FOLDER is touched\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
@@ -148,7 +157,8 @@ int Run_Command(int argc, char** argv) {
   if (command == "--help" || command == "-h") return Help();
   if (command == "--version") return Version();
   const bool converts_or_loads = command == "convert" || command == "load";
-  if (!converts_or_loads && command != "export" && command != "verify" && command != "tiles")
+  if (!converts_or_loads && command != "export" && command != "verify" && command != "tiles" &&
+      command != "page")
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   // After the command as before it, --help and --version; "--" ends the
   // options, so that what follows is taken as it is, a leading dash and all.
@@ -181,6 +191,7 @@ int Run_Command(int argc, char** argv) {
     };
     result = command == "export"  ? Export_Command(arguments, load)
              : command == "tiles" ? Tiles_Command(arguments, load)
+             : command == "page"  ? Page_Command(arguments)
                                   : Verify_Command(arguments, load);
   }
   if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());

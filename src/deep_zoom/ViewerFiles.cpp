@@ -11,16 +11,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* Viewer_Script = "openseadragon.min.js";
-
-fs::path Viewer_Files() {
+// Where Name is: beside the program, else in the data folder above it.
+fs::path Shared_Files(const std::string& Name) {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   const fs::path at = program.parent_path();
-  for (const fs::path& candidate : {at / Viewer_Folder, at / "../share/orvane" / Viewer_Folder})
-    if (fs::is_regular_file(candidate / Viewer_Script, error)) return candidate.lexically_normal();
-  throw std::runtime_error("OpenSeadragon not found in " + (at / Viewer_Folder).string() + " or " +
-                           (at / "../share/orvane" / Viewer_Folder).lexically_normal().string());
+  for (const fs::path& candidate : {at / Name, at / "../share/orvane" / Name})
+    if (fs::exists(candidate, error)) return candidate.lexically_normal();
+  throw std::runtime_error(Name + " not found in " + at.string() + " or " +
+                           (at / "../share/orvane").lexically_normal().string());
 }
 
 // One file's bytes, through the file layer, whose errors name the file and
@@ -35,12 +34,16 @@ std::string Read_Whole(const fs::path& File) {
 
 }  // namespace
 
-void Copy_Viewer(const TSave_Folder& Folder) {
-  const fs::path from = Viewer_Files();
-  const std::string name = Viewer_Folder;
-  Folder.Make_Folder(name);
+void Copy_Shared_Files(const TSave_Folder& Folder, const std::string& Name) {
+  const fs::path from = Shared_Files(Name);
+  if (!fs::is_directory(from)) {
+    const std::string bytes = Read_Whole(from);
+    Folder.Write_File(Name, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return;
+  }
+  Folder.Make_Folder(Name);
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-    const std::string to = name + "/" + fs::relative(entry.path(), from).string();
+    const std::string to = Name + "/" + fs::relative(entry.path(), from).string();
     if (entry.is_directory()) {
       Folder.Make_Folder(to);
     } else {
@@ -49,3 +52,5 @@ void Copy_Viewer(const TSave_Folder& Folder) {
     }
   }
 }
+
+void Copy_Viewer(const TSave_Folder& Folder) { Copy_Shared_Files(Folder, Viewer_Folder); }

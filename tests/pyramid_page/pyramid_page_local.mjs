@@ -1,11 +1,13 @@
-// The pyramid page opened from the disk in headless Chromium: with nothing
+// The pyramid page, as orvane-cli page writes it into a folder, opened from
+// the disk in headless Chromium: with nothing
 // named it offers a file picker and a drop zone; a pyramid file given to the
 // picker shows at once, its home view drawn from its layers, zoomed to eight
 // pixels a cell the screenshot holds the finest layer's cells, and the bar
 // names the cell under the pointer and its gray. A file of no pyramid's size
 // is told in the page, under its name shown as text.
 //
-//   node pyramid_page_local.mjs ORVANE_CLI PAGE_FOLDER   (exit 0 passed, 1 failed, 77 skipped)
+//   node pyramid_page_local.mjs ORVANE_CLI   (exit 0 passed, 1 failed, 77 skipped)
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,7 +19,7 @@ const Side = 1024;
 const Width = 800, Height = 600;
 const Spot = { x: 517, y: 300 };
 
-const [cli, page_folder] = process.argv.slice(2);
+const [cli] = process.argv.slice(2);
 const failures = [];
 const check = (ok, what) => { if (!ok) failures.push(what); };
 
@@ -39,11 +41,14 @@ async function main() {
     const { cells, file } = Make_Pyramid(cli, work, 'noise', Side);
     const wrong = path.join(work, '<b>wrong<b>.PYR');
     fs.writeFileSync(wrong, Buffer.alloc(22));
+    const site = path.join(work, 'site');
+    fs.mkdirSync(site);
+    execFileSync(cli, ['page', site], { stdio: 'ignore' });
     const before = fs.readdirSync(work).sort();
 
     browser = new Browser(chromium, path.join(work, 'profile'), Width, Height);
     const session = await browser.tab();
-    await browser.navigate(session, 'file://' + path.resolve(page_folder, 'pyramid.html'));
+    await browser.navigate(session, 'file://' + path.join(site, 'pyramid.html'));
     const start = await Evaluate(browser, session, `(() => {
       const start = document.getElementById('start');
       return { shown: getComputedStyle(start).display !== 'none', pickers: document.querySelectorAll('input[type=file]').length,
