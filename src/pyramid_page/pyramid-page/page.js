@@ -25,7 +25,6 @@ const Pyramid_Page = (() => {
 
   let shown = null;    // { source, name } of the pyramid on screen
   let opening = 0;     // the latest open; an older one that ends late is dropped
-  let pointer = null;  // the pointer's place in the view, in pixels
 
   function Kib(Bytes) {
     if (Bytes < 1024) return `${Bytes} bytes`;
@@ -51,45 +50,9 @@ const Pyramid_Page = (() => {
     document.title = Name ? `${Name} – pyramid` : "Pyramid";
   }
 
-  // The tiles drawn last, finest first.
-  function Drawn_Tiles() {
-    const item = viewer.world.getItemAt(0);
-    if (!item) return [];
-    return item.getTilesToDraw().map(drawn => drawn.tile).sort((a, b) => b.level - a.level);
-  }
-
-  // The cell of the finest layer under the pointer, and the gray on screen
-  // there, taken from the finest tile drawn at that place.
-  function Cell_Under(Place) {
-    const { source } = shown;
-    const at = viewer.viewport.viewerElementToImageCoordinates(new OpenSeadragon.Point(Place.x, Place.y));
-    const x = Math.floor(at.x), y = Math.floor(at.y), side = 2 ** source.layer;
-    if (x < 0 || y < 0 || x >= side || y >= side) return null;
-    for (const tile of Drawn_Tiles()) {
-      const area = source.tile_area(tile.level, tile.x, tile.y);
-      const cache = tile.getCache();
-      if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) continue;
-      if (!cache || !cache.loaded || cache.type !== "context2d") continue;
-      const shift = source.layer - tile.level, tile_side = Pyramid_Layout.Tile_Side;
-      const gray = cache.data.getImageData((x >> shift) - tile.x * tile_side, (y >> shift) - tile.y * tile_side, 1, 1).data[0];
-      return { x, y, gray, level: tile.level };
-    }
-    return { x, y, gray: null };
-  }
-
-  function Update_Bar() {
-    if (!shown) return;
-    const { source } = shown;
-    const drawn = Drawn_Tiles();
-    $("layer").textContent = drawn.length ? `layer ${drawn[0].level} of ${source.layer} on screen` : "";
-    const cell = pointer && Cell_Under(pointer);
-    let text = "";
-    if (cell) {
-      text = `cell ${cell.x}, ${cell.y}`;
-      if (cell.gray !== null) text += `: gray ${cell.gray}` + (cell.level < source.layer ? ` (mean in layer ${cell.level})` : "");
-    }
-    $("cell").textContent = text;
-    const count = source.bytes.count;
+  // How much of the file was read, with the exact count for who asks.
+  function Tell_Read() {
+    const count = shown.source.bytes.count;
     $("read").textContent = `read ${Kib(count.bytes)} in ${count.reads} ranges`;
     $("read").dataset.bytes = count.bytes;
     $("read").dataset.reads = count.reads;
@@ -143,17 +106,7 @@ const Pyramid_Page = (() => {
   });
 
   viewer.addHandler("viewport-change", () => shown && shown.source.cancel_unneeded(viewer.viewport));
-  viewer.addHandler("update-viewport", Update_Bar);
-  viewer.addHandler("tile-loaded", Update_Bar);
-  viewer.element.addEventListener("pointermove", event => {
-    const frame = viewer.element.getBoundingClientRect();
-    pointer = { x: event.clientX - frame.left, y: event.clientY - frame.top };
-    Update_Bar();
-  });
-  viewer.element.addEventListener("pointerleave", () => {
-    pointer = null;
-    Update_Bar();
-  });
+  Pointer_Readout.Follow(viewer, () => (shown ? shown.source.layer : null), $("layer"), $("cell"), Tell_Read);
 
   const Named = () => location.hash.length > 1 && Open_Address(location.hash.slice(1));
   window.addEventListener("hashchange", Named);
