@@ -1,7 +1,7 @@
 // What both pyramid page tests ask of the page on screen: its bar, the
 // picture of its home view, the finest layer at eight pixels a cell, and the
 // cell under the pointer.
-import { Compare_Cells, Evaluate, Screenshot, Settled } from '../support/chromium.mjs';
+import { Check_Cells_Told, Compare_Cells, Evaluate, Screenshot, Settled } from '../support/chromium.mjs';
 import { Coarser_Layer } from '../support/pyramid_files.mjs';
 
 export const Cell_Pixels = 8;
@@ -94,14 +94,7 @@ export async function Check_Finest(browser, session, Cells, Side, Spot, check) {
 }
 
 // Moves the pointer over cells near Spot (whose centre is at Centre) and
-// checks the bar's cell and gray for each.
-export async function Check_Pointer(browser, session, Cells, Side, Spot, Centre, check) {
-  for (const [dx, dy] of [[0, 0], [5, -3], [-17, 11], [29, 19]]) {
-    const x = Spot.x + dx, y = Spot.y + dy;
-    await browser.send('Input.dispatchMouseEvent',
-      { type: 'mouseMoved', x: Centre[0] + dx * Cell_Pixels, y: Centre[1] + dy * Cell_Pixels }, session);
-    const { cell } = await Bar(browser, session);
-    const expected = `cell ${x}, ${y}: gray ${Cells[y * Side + x]}`;
-    check(cell === expected, `pointer: the bar says "${cell}", not "${expected}"`);
-  }
-}
+// checks the cell and gray the page tells for each.
+export const Check_Pointer = (browser, session, Cells, Side, Spot, Centre, check) =>
+  Check_Cells_Told(browser, session, Spot, Centre, Cell_Pixels, check,
+    (x, y) => `cell ${x}, ${y}: gray ${Cells[y * Side + x]}`);

@@ -175,3 +175,16 @@ export function Compare_Cells(shot, Centre, Layer, Side, Spot, Cell_Pixels) {
     }
   return { wrong, compared, first };
 }
+
+// Moves the pointer over cells near Spot, whose centre is at Centre on a
+// screen of Cell_Pixels pixels a cell, and checks that the page's element
+// "cell" then says Expected(x, y) of each.
+export async function Check_Cells_Told(browser, session, Spot, Centre, Cell_Pixels, check, Expected) {
+  for (const [dx, dy] of [[0, 0], [5, -3], [-17, 11], [29, 19]]) {
+    const x = Spot.x + dx, y = Spot.y + dy;
+    await browser.send('Input.dispatchMouseEvent',
+      { type: 'mouseMoved', x: Centre[0] + dx * Cell_Pixels, y: Centre[1] + dy * Cell_Pixels }, session);
+    const told = await Evaluate(browser, session, `document.getElementById('cell').textContent`);
+    check(told === Expected(x, y), `pointer: the page says "${told}", not "${Expected(x, y)}"`);
+  }
+}
