@@ -32,6 +32,10 @@ const max = values => Math.max(...values);
 // the navigation's start) until the view's tiles are all loaded and drawn.
 const Drawn = (viewer, since) => `(async () => {
   const frame = () => new Promise(done => requestAnimationFrame(done));
+  // The view's own update first: until it ran, the item still says whether
+  // the view before was loaded.
+  await frame();
+  await frame();
   for (let i = 0; i < 2000; ++i) {
     const item = ${viewer}.world.getItemAt(0);
     if (item && item.getFullyLoaded()) break;

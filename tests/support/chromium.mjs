@@ -123,6 +123,9 @@ export async function Evaluate(browser, session, script) {
 // A script that waits in the page until every tile the view of the
 // OpenSeadragon viewer Viewer needs is drawn; its value: the levels drawn.
 export const Settled = (viewer = 'viewer') => `(async () => {
+  // The view's own update first: until it ran, the item still says whether
+  // the view before was loaded.
+  for (let i = 0; i < 2; ++i) await new Promise(done => requestAnimationFrame(done));
   const deadline = Date.now() + 20000;
   for (;;) {
     const item = ${viewer}.world.getItemAt(0);
