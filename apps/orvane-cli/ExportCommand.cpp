@@ -11,6 +11,7 @@
 #include "FailureText.h"
 #include "LayerExport.h"
 #include "Progress.h"
+#include "SameFile.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
 
   // As cp refuses to: replacing the pyramid (through a hard link, say) by its
   // own picture would lose it.
-  struct stat in {};
-  struct stat out {};
-  if (stat(pyramid.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
-      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+  if (Same_File(pyramid, output)) {
     std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", pyramid.c_str(),
                  output.c_str());
     return {TOutcome::Failed, {}};

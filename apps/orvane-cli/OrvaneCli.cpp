@@ -12,11 +12,13 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CliCommand.h"
 #include "ExportCommand.h"
 #include "FailureText.h"
 #include "LoggedCommands.h"
+#include "OptionWords.h"
 #include "PageCommand.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
@@ -162,19 +164,16 @@ int Run_Command(int argc, char** argv) {
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   // After the command as before it, --help and --version; "--" ends the
   // options, so that what follows is taken as it is, a leading dash and all.
+  // Any other word goes to the command, which reads its own options.
+  enum { Help_Option, Version_Option };
+  static const std::vector<TOption_Name> names = {{"help", 'h', false}, {"version", 0, false}};
   TArguments arguments;
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (!options_ended && word == "--") {
-      options_ended = true;
+  for (const TOption_Word& word : Read_Option_Words({argv + 2, argv + argc}, names)) {
+    if (word.Kind == TOption_Word::TKind::Option)
+      return word.Option == Help_Option ? Help() : Version();
+    if (word.After_End && arguments.Operands_From == SIZE_MAX)
       arguments.Operands_From = arguments.Words.size();
-    } else if (!options_ended && (word == "--help" || word == "-h"))
-      return Help();
-    else if (!options_ended && word == "--version")
-      return Version();
-    else
-      arguments.Words.emplace_back(word);
+    arguments.Words.push_back(word.Text);
   }
   if (arguments.Words.empty()) return Usage_Error("no file given");
 

@@ -14,6 +14,7 @@
 
 #include "DeepZoom.h"
 #include "FailureText.h"
+#include "OptionWords.h"
 #include "Progress.h"
 #include "StopSignals.h"
 
@@ -36,21 +37,31 @@ std::optional<int> Quality_From_Text(const std::string& Text) {
   return quality;
 }
 
+// The words as they were given, "--" put back where it stood.
+std::vector<std::string> Given_Words(const TArguments& Arguments) {
+  std::vector<std::string> words = Arguments.Words;
+  if (Arguments.Operands_From <= words.size())
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(Arguments.Operands_From), "--");
+  return words;
+}
+
 // The request, or the usage error's message.
 std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {
+  using TKind = TOption_Word::TKind;
+  enum { Format_Option, Quality_Option };
+  static const std::vector<TOption_Name> names = {{"format", 0, true}, {"quality", 0, true}};
   TTiles_Request request;
   std::vector<std::string> files;
   bool quality_given = false;
-  const std::vector<std::string>& words = Arguments.Words;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (i >= Arguments.Operands_From || (word != "--format" && word != "--quality")) {
-      files.push_back(word);
+  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), names)) {
+    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
+      files.push_back(word.Text);
       continue;
     }
-    if (i + 1 >= std::min(words.size(), Arguments.Operands_From)) return word + " needs a value";
-    const std::string& value = words[++i];
-    if (word == "--format") {
+    if (word.Kind == TKind::Missing_Value)
+      return std::string("--") + names[word.Option].Long + " needs a value";
+    const std::string& value = word.Text;
+    if (word.Option == Format_Option) {
       if (value == "png")
         request.Settings.Format = TTile_Format::Png;
       else if (value == "jpeg")

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "FileLayer.h"
@@ -22,16 +23,6 @@ fs::path Shared_Files(const std::string& Name) {
                            (at / "../share/orvane").lexically_normal().string());
 }
 
-// One file's bytes, through the file layer, whose errors name the file and
-// keep the system's reason.
-std::string Read_Whole(const fs::path& File) {
-  TRead_File file(File.string());
-  std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-  file.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  file.Close();
-  return bytes;
-}
-
 }  // namespace
 
 void Copy_Shared_Files(const TSave_Folder& Folder, const std::string& Name) {
@@ -47,7 +38,7 @@ void Copy_Shared_Files(const TSave_Folder& Folder, const std::string& Name) {
     if (entry.is_directory()) {
       Folder.Make_Folder(to);
     } else {
-      const std::string bytes = Read_Whole(entry.path());
+      const std::string bytes = Read_Whole_File(entry.path().string());
       Folder.Write_File(to, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
   }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "FileLayer.h"
+#include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
@@ -51,6 +52,7 @@ bool Exchange(int From, int To, const char* Name) {
 }  // namespace
 
 TSave_Folder::TSave_Folder(const std::string& Folder) : Folder_Fd(-1), Temporary_Fd(-1) {
+  Ready_Signals_For_Saving();
   Folder_Fd = open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (Folder_Fd < 0) Raise_Errno();
   const bool made = With_Fresh_Name(Temporary, [&](const std::string& name) {
@@ -89,8 +91,9 @@ void TSave_Folder::Write_File(const std::string& Name, const void* Bytes,
     return write(fd, bytes + done, n);
   });
   if (code != 0) {
+    const int reason = errno;
     close(fd);
-    Raise_Io_Error(code);
+    Raise_Io_Error(code, reason);
   }
   Close_Checked(fd);
 }

@@ -197,6 +197,16 @@ TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
       {{"tiles", "--format", "gif", "--", Pyramid, out}, "--format must be png or jpeg, not 'gif'"},
       {{"tiles", Pyramid, "--", "--format"}, "OUTPUT must end in .dzi: '--format'"},
       {{"tiles", Pyramid, out, "--format", "--", "png"}, "--format needs a value"},
+      {{"tiles", Pyramid, out, "--quality", "--"}, "--quality needs a value"},
+      // Only the exact spellings are options: an abbreviation or a value after
+      // "=" is one more file.
+      {{"tiles", Pyramid, out, "--form", "jpeg"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      {{"tiles", Pyramid, out, "--format=jpeg"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      // A value is the next word, whatever it looks like.
+      {{"tiles", Pyramid, out, "--format", "--quality", "9"},
+       "--format must be png or jpeg, not '--quality'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -255,7 +265,7 @@ TEST_F(Cli_Tiles_Failure, AFullDiskKeepsTheOldImage) {
   const Cli_Result result = Run({"tiles", Pyramid, output});
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 10)));
-  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full\n");
+  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full (No space left on device)\n");
   Expect_Old_Left(output);
 }
 

@@ -10,7 +10,7 @@
 #include "LayerExport.h"
 #include "ShadedLayer.h"
 #include "TempFolder.h"
-#include "Workers.h"
+#include "WorkerCountForTests.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_P(Layer_Export, PgmAndPngHoldTheLayersCellsOnEveryCountOfWorkers) {
   const std::string png = Read(folder / "out.png");
   EXPECT_TRUE(Decoded_By_Libpng(folder / "out.png") == Shading().Raster);
   // The bands do not depend on who made them: one worker's file is every count's.
-  Set_Worker_Count(1);
+  Set_Worker_Count_For_Tests(1);
   folder.Export("one.png", TPicture_Format::Png);
   EXPECT_TRUE(Read(folder / "one.png") == png);
 }

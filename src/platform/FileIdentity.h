@@ -1,0 +1,10 @@
+#pragma once
+// What a file is besides its bytes: its owner and group, permission bits,
+// the inode flags its owner may set and its extended attributes.
+
+#include <sys/stat.h>
+
+// Gives the new file To, while it is still empty, what the old file From
+// (whose status is Old) is besides its bytes; false, with errno set, when
+// any of it cannot be given.
+bool Take_Identity(int From, int To, const struct stat& Old);
