@@ -28,7 +28,7 @@ fs::path Shared_Files(const std::string& Name) {
 void Copy_Shared_Files(const TSave_Folder& Folder, const std::string& Name) {
   const fs::path from = Shared_Files(Name);
   if (!fs::is_directory(from)) {
-    const std::string bytes = Read_Whole(from);
+    const std::string bytes = Read_Whole_File(from.string());
     Folder.Write_File(Name, bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return;
   }
