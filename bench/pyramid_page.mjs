@@ -8,7 +8,8 @@
 // cache; the pyramid files are in the page cache, as a just-made pyramid is.
 // Prints medians and maxima of the rounds.
 //
-//   node bench/pyramid_page.mjs BUILD_DIR [SIDE...]   (default: build 16384 32768; ROUNDS=N, SPOTS=N)
+//   node bench/pyramid_page.mjs BUILD_DIR [SIDE...]   (default: build 16384 32768;
+//                                                    ROUNDS=N, SPOTS=N, WINDOW=WIDTHxHEIGHT)
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -20,7 +21,7 @@ import { Start_Server } from '../tests/support/range_server.mjs';
 const [build = 'build', ...sides_given] = process.argv.slice(2);
 const sides = sides_given.length ? sides_given.map(Number) : [16384, 32768];
 const rounds = Number(process.env.ROUNDS || 5), spots = Number(process.env.SPOTS || 8);
-const Width = 1280, Height = 800;
+const [Width, Height] = (process.env.WINDOW || '1280x800').split('x').map(Number);
 const Extensions = { 16384: '.16K', 32768: '.32K' };
 const cli = path.resolve(build, 'apps/orvane-cli/orvane-cli');
 const page_folder = path.dirname(cli);

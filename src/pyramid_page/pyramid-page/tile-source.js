@@ -19,6 +19,7 @@ const Pyramid_Tile_Source = (() => {
     this.layer = Layer;
     this.on_failure = On_Failure;
     this.in_flight = new Set();
+    this.coarse = new Map();
     // Tiles of an earlier file never stand in for this one's in the cache.
     this.serial = ++Opened;
   }
@@ -31,13 +32,26 @@ const Pyramid_Tile_Source = (() => {
 
   Source.prototype.hasTransparency = () => false;
 
+  // The cells of a run. Layers up to 8 are one tile each, 87381 bytes in
+  // all, which the view and its navigator both ask for: read once, and kept.
+  Source.prototype.read_run = function (Level, Run, Signal) {
+    if (Level > 8) return this.bytes.read(Run.start, Run.length, Signal);
+    let cells = this.coarse.get(Level);
+    if (!cells) {
+      cells = this.bytes.read(Run.start, Run.length);
+      this.coarse.set(Level, cells);
+      cells.catch(() => this.coarse.delete(Level));
+    }
+    return cells;
+  };
+
   Source.prototype.downloadTileStart = function (Job) {
     const { level, x, y } = Job.tile;
     const run = Pyramid_Layout.Tile_Run(level, x, y);
     const controller = new AbortController();
     Job.userData.controller = controller;
     this.in_flight.add(Job);
-    this.bytes.read(run.start, run.length, controller.signal).then(cells => {
+    this.read_run(level, run, controller.signal).then(cells => {
       this.in_flight.delete(Job);
       if (controller.signal.aborted) return;
       const canvas = document.createElement("canvas");
