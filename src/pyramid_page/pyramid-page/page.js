@@ -23,8 +23,8 @@ const Pyramid_Page = (() => {
     showNavigator: true,
   });
 
-  let shown = null;    // { source, name } of the pyramid on screen
-  let opening = 0;     // the latest open; an older one that ends late is dropped
+  let shown = null;  // the tile source of the pyramid on screen
+  let opening = 0;   // the latest open; an older one that ends late is dropped
 
   function Kib(Bytes) {
     if (Bytes < 1024) return `${Bytes} bytes`;
@@ -52,7 +52,7 @@ const Pyramid_Page = (() => {
 
   // How much of the file was read, with the exact count for who asks.
   function Tell_Read() {
-    const count = shown.source.bytes.count;
+    const count = shown.bytes.count;
     $("read").textContent = `read ${Kib(count.bytes)} in ${count.reads} ranges`;
     $("read").dataset.bytes = count.bytes;
     $("read").dataset.reads = count.reads;
@@ -72,7 +72,7 @@ const Pyramid_Page = (() => {
       Set_Bar(bytes.name, 0);
       if (layer < 0) throw new Pyramid_Readers.Read_Failure(`Invalid Pyramid File Size (${bytes.size} bytes)`);
       const source = new Pyramid_Tile_Source(bytes, layer, error => serial === opening && Show_Failure(error));
-      shown = { source, name: bytes.name };
+      shown = source;
       Set_Bar(bytes.name, 2 ** layer);
       document.body.classList.add("showing");
       viewer.open(source);
@@ -81,7 +81,6 @@ const Pyramid_Page = (() => {
       shown = null;
       viewer.close();
       document.body.classList.remove("showing");
-      $("layer").textContent = "";
       Show_Failure(error);
     }
   }
@@ -105,8 +104,8 @@ const Pyramid_Page = (() => {
     if (file) Open_File(file);
   });
 
-  viewer.addHandler("viewport-change", () => shown && shown.source.cancel_unneeded(viewer.viewport));
-  Pointer_Readout.Follow(viewer, () => (shown ? shown.source.layer : null), $("layer"), $("cell"), Tell_Read);
+  viewer.addHandler("viewport-change", () => shown && shown.cancel_unneeded(viewer.viewport));
+  Pointer_Readout.Follow(viewer, () => (shown ? shown.layer : null), $("layer"), $("cell"), Tell_Read);
 
   const Named = () => location.hash.length > 1 && Open_Address(location.hash.slice(1));
   window.addEventListener("hashchange", Named);
