@@ -3,9 +3,9 @@
 // (341 MiB) beside it: every request for the pyramid is a range, the home
 // view reads a few hundred KiB, zoomed into the finest layer only the tiles
 // in view are read, and reads the view has left are cancelled. A server
-// that ignores Range, a file of no pyramid's size, a missing file, a server
-// of another origin that allows no reading, and no server at all: each is
-// told in the page, and the whole file is never sent.
+// that ignores Range or answers another range, a file of no pyramid's size,
+// a missing file, a server of another origin that allows no reading, and no
+// server at all: each is told in the page, and the whole file is never sent.
 //
 //   node pyramid_page_http.mjs ORVANE_CLI PAGE_FOLDER   (exit 0 passed, 1 failed, 77 skipped)
 import fs from 'node:fs';
@@ -83,7 +83,8 @@ async function main() {
     const before = fs.readdirSync(data).sort();
     const page = { folder: path.resolve(page_folder), mode: 'ranges' };
     server = await Start_Server({ '/page/': page, '/data/': { folder: data, mode: 'ranges' },
-      '/plain/': { folder: data, mode: 'whole' }, '/slow/': { folder: data, mode: 'slow' } }, Delay);
+      '/plain/': { folder: data, mode: 'whole' }, '/slow/': { folder: data, mode: 'slow' },
+      '/to-end/': { folder: data, mode: 'to_end' } }, Delay);
     // Another origin, which sends no Access-Control-Allow-Origin.
     other = await Start_Server({ '/data/': { folder: data, mode: 'ranges' } });
     const closed = await new Promise(done => {
@@ -148,6 +149,7 @@ async function main() {
     // What the page tells of each failure.
     const told = [
       ['../plain/noise.PYR', m => m.includes('ignores Range requests') && m.includes(`${Layer_Start(Finest + 1)} bytes`)],
+      ['../to-end/noise.PYR', m => m.includes(`answered bytes 0-${Layer_Start(Finest + 1) - 1}/`) && m.includes('where bytes 0-0 were asked for')],
       ['../data/wrong.PYR', m => m === 'Invalid Pyramid File Size (22 bytes)'],
       ['../data/missing.PYR', m => m.startsWith('Not found (404)')],
       [`http://127.0.0.1:${other.port}/data/noise.PYR`, m => m.includes('(CORS)')],
@@ -163,9 +165,11 @@ async function main() {
     }
     // The server that ignores Range got to send a little of the file only.
     await new Promise(done => setTimeout(done, 300));
-    const whole = server.log.filter(e => e.path.startsWith('/plain/'));
-    check(whole.length === 1 && whole[0].aborted && whole[0].sent < 64 * 1024 * KiB,
-      `no ranges: ${JSON.stringify(whole)}`);
+    for (const prefix of ['/plain/', '/to-end/']) {
+      const whole = server.log.filter(e => e.path.startsWith(prefix));
+      check(whole.length === 1 && whole[0].aborted && whole[0].sent < 64 * 1024 * KiB,
+        `${prefix}: ${JSON.stringify(whole)}`);
+    }
     check(JSON.stringify(fs.readdirSync(data).sort()) === JSON.stringify(before), 'the page wrote files');
   } finally {
     if (browser) await browser.close();

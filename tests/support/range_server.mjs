@@ -6,6 +6,7 @@
 //   ranges  206 with the range asked for, 200 with the whole file without one
 //   whole   200 with the whole file always, as a server that ignores Range
 //   slow    as ranges, each answer held back Delay milliseconds
+//   to_end  206 from the range's start to the file's end, whatever its end
 // A file outside the folders, or missing, is 404.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -40,7 +41,7 @@ export function Start_Server(Mounts, Delay = 0) {
     if (mode !== 'whole') headers['Accept-Ranges'] = 'bytes';
     if (asked) {
       start = Number(asked[1]);
-      end = asked[2] === '' ? size - 1 : Math.min(Number(asked[2]), size - 1);
+      end = asked[2] === '' || mode === 'to_end' ? size - 1 : Math.min(Number(asked[2]), size - 1);
       if (start > end) {
         entry.status = 416;
         answer.writeHead(416, { 'Content-Range': `bytes */${size}` }).end();

@@ -94,6 +94,15 @@ const Pyramid_Readers = (() => {
       Controller.abort();
       throw Status_Failure(Url, answer);
     }
+    // Another range than the one asked for is not read either: it may run
+    // to the end of the file.
+    const range = answer.headers.get("Content-Range"), length = answer.headers.get("Content-Length");
+    if ((range !== null && !range.startsWith(`bytes ${First}-${Last}/`)) ||
+        (length !== null && Number(length) !== Last - First + 1)) {
+      Controller.abort();
+      throw new Read_Failure(`The server of ${Url.href} answered ${range || `${length} bytes`} ` +
+        `where bytes ${First}-${Last} were asked for.`);
+    }
     return answer;
   }
 
