@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "DeepZoom.h"
 #include "FailureText.h"
-#include "PyramidPageFiles.h"
+#include "PyramidPage.h"
 #include "StopSignals.h"
 
 TResult Page_Command(const TArguments& Arguments) {
@@ -18,6 +19,9 @@ TResult Page_Command(const TArguments& Arguments) {
   std::vector<std::string> names;
   try {
     names = Write_Pyramid_Page(folder);
+  } catch (const EOutput_Refused& refused) {
+    std::fprintf(stderr, "orvane-cli: %s\n", refused.what());
+    return {TOutcome::Failed, {}};
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", Failed_File(error, folder).c_str(),
                  Failure_Text(error).c_str());

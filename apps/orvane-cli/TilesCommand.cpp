@@ -102,8 +102,11 @@ TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load) {
   std::vector<std::string> names;
   try {
     TProgress progress(stderr, "orvane-cli: writing tiles", isatty(STDERR_FILENO) == 1);
-    names = Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Output, request.Settings,
-                            progress.Report());
+    names = Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Pyramid, request.Output,
+                            request.Settings, progress.Report());
+  } catch (const EOutput_Refused& refused) {
+    std::fprintf(stderr, "orvane-cli: %s\n", refused.what());
+    return {TOutcome::Failed, {}};
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", Failed_File(error, request.Output).c_str(),
                  Failure_Text(error).c_str());

@@ -21,6 +21,7 @@
 #include "LeaseHolder.h"
 #include "PyramidReference.h"
 #include "SmallDisk.h"
+#include "StrictPng.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ TEST_F(Cli_Export, TheFinestLayerComesOutAsTheLayerFileWasAndACoarseOneInRasterO
     const std::string header =
         "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
     EXPECT_EQ(Read_Text(pgm), header + c.cells);
+    EXPECT_EQ(Strict_Png_Faults(Read_Text(png)), "");
     const Picture picture = Decode_Png(png);
     EXPECT_EQ(picture.Width, side);
     EXPECT_EQ(picture.Height, side);
@@ -332,17 +334,27 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
   EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
 }
 
-// As cp does, export refuses to write over its own pyramid, by whatever name.
+// As cp does, export refuses to write over its own pyramid, by whatever name:
+// a hard link, or a symbolic link whose target the picture would replace.
 TEST_F(Cli_Export, AnOutputThatIsThePyramidItselfIsRefused) {
   const std::string pyramid_bytes = Read_Text(Pyramid);
-  const std::string same = Path("same.pgm");
-  ASSERT_EQ(link(Pyramid.c_str(), same.c_str()), 0);
-  const Cli_Result result = Run({"export", Pyramid, "7", same});
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.Err, "orvane-cli: '" + Pyramid + "' and '" + same + "' are the same file\n");
-  EXPECT_EQ(Read_Text(Pyramid), pyramid_bytes);
-  EXPECT_EQ(std::filesystem::hard_link_count(Pyramid), 2u);
+  const struct {
+    std::string output;
+    int (*make)(const char* target, const char* name);
+    std::uintmax_t links;
+  } cases[] = {{Path("same.pgm"), link, 2}, {Path("same.png"), symlink, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    ASSERT_EQ(c.make(Pyramid.c_str(), c.output.c_str()), 0);
+    const Cli_Result result = Run({"export", Pyramid, "2", c.output});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
+              "orvane-cli: '" + Pyramid + "' and '" + c.output + "' are the same file\n");
+    EXPECT_EQ(Read_Text(Pyramid), pyramid_bytes);
+    EXPECT_EQ(std::filesystem::hard_link_count(Pyramid), c.links);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("same.png")));
 }
 
 // An export that takes more than a second (here its output is held by a

@@ -53,12 +53,13 @@ protected:
   }
 };
 
-// Beside the user's files, the page's three names, as the build made them;
-// an old page of the same names is replaced whole, its stray files gone.
-TEST_F(Cli_Page, WritesThePageBesideTheUsersFilesAndReplacesAnOldOneWhole) {
+// Beside the user's files, the page's three names, as the build made them.
+// Over an old page, the page is replaced and the two folders are brought up
+// to date file by file: files of the user's in them stay.
+TEST_F(Cli_Page, WritesThePageBesideTheUsersFilesAndBringsAnOldOneUpToDate) {
   const std::string site = Path("site");
   fs::create_directories(site + "/pictures");
-  const std::map<std::string, std::string> users = {
+  std::map<std::string, std::string> users = {
       {"notes.txt", "mine"}, {"noise.PYR", Noise(21, 3)}, {"pictures/a.png", "not a png"}};
   for (const auto& [name, bytes] : users) Write_File("site/" + name, bytes);
   const std::map<std::string, std::string> built = Built();
@@ -68,19 +69,53 @@ TEST_F(Cli_Page, WritesThePageBesideTheUsersFilesAndReplacesAnOldOneWhole) {
 
   for (const bool old_page : {false, true}) {
     SCOPED_TRACE(old_page ? "over an old page" : "into a folder without one");
+    std::map<std::string, std::string> expected = built;
     if (old_page) {
       Write_File("site/pyramid.html", "old page");
-      Write_File("site/pyramid-page/old.js", "stray");
-      Write_File("site/openseadragon/stale.txt", "stray");
+      Write_File("site/pyramid-page/page.js", "old script");
+      Write_File("site/openseadragon/openseadragon.min.js", "old viewer");
+      users["pyramid-page/mine.js"] = "a script of the user's";
+      users["openseadragon/mine.txt"] = "a note of the user's";
+      for (const auto& name : {"pyramid-page/mine.js", "openseadragon/mine.txt"})
+        Write_File("site/" + std::string(name), expected[name] = users[name]);
     }
     const Cli_Result result = Run({"page", site});
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Out, Saved(site));
     EXPECT_EQ(result.Err, "");
-    EXPECT_TRUE(Page_In(site) == built) << "the page's files differ from the build's";
+    EXPECT_TRUE(Page_In(site) == expected) << "the page's files differ from the build's";
     EXPECT_EQ(Names_In(site), (std::set<std::string>{"noise.PYR", "notes.txt", "openseadragon",
                                                      "pictures", "pyramid-page", "pyramid.html"}));
     for (const auto& [name, bytes] : users) EXPECT_EQ(Read_Text(site + "/" + name), bytes) << name;
+  }
+}
+
+// What is in the way of the page's names is named, and nothing is changed.
+TEST_F(Cli_Page, RefusesWhatIsInTheWayOfItsNames) {
+  const std::string site = Path("site");
+  const struct {
+    std::string name;
+    bool folder;
+    std::string problem;
+  } cases[] = {
+      {"pyramid.html", true, "/pyramid.html: Is a directory"},
+      {"pyramid-page", false, "/pyramid-page is no folder: not replaced"},
+      {"openseadragon", false, "/openseadragon is no folder: not replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(site);
+    fs::create_directory(site);
+    if (c.folder)
+      fs::create_directory(site + "/" + c.name);
+    else
+      Write_File("site/" + c.name, "mine");
+    const std::map<std::string, std::string> before = Files_Under(site);
+    const Cli_Result result = Run({"page", site});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "orvane-cli: " + site + c.problem + "\n");
+    EXPECT_TRUE(Files_Under(site) == before) << "something changed, or was left beside it";
   }
 }
 
@@ -112,8 +147,9 @@ TEST_F(Cli_Page, AMissingFolderIsReportedAndNothingIsMade) {
   EXPECT_EQ(Names_In(Temp.Path), (std::set<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
-// A disk with room for one page but not for a second one beside it while it
-// is written: the old page stays as it was, with nothing left beside it.
+// A disk with room for one page but not for a new copy of OpenSeadragon's
+// script beside the old one, as bringing it up to date needs: the old page
+// stays as it was, with nothing left beside it.
 TEST_F(Cli_Page, AFullDiskKeepsTheOldPage) {
   const std::string disk = Path("disk");
   fs::create_directory(disk);
@@ -124,6 +160,7 @@ TEST_F(Cli_Page, AFullDiskKeepsTheOldPage) {
   Write_File("disk/notes.txt", "mine");
   ASSERT_EQ(Run({"page", disk}).Status, 0);
   Write_File("disk/pyramid.html", "old page");
+  Write_File("disk/openseadragon/openseadragon.min.js", std::string(page_bytes / 3, 'x'));
   const std::map<std::string, std::string> before = Files_Under(disk);
   const Cli_Result result = Run({"page", disk});
   EXPECT_EQ(result.Status, 1);

@@ -8,6 +8,7 @@
 #include "PictureFile.h"
 #include "PngFilterWriter.h"
 #include "ShadedLayer.h"
+#include "StrictPng.h"
 #include "TempFolder.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(Png_Filter_Writer, EveryFilterGivesThePicturesCells) {
     Write_Layer_Bands(Shading().ZOrder.data(), Shaded_K, *Png_Filter_Writer(file, Shaded_Side, s));
     file.Commit();
     EXPECT_TRUE(Decoded_By_Libpng(output) == Shading().Raster);
+    EXPECT_EQ(Strict_Png_Faults(Read(output)), "");
   }
 }
 

@@ -1,6 +1,6 @@
 // A layer exported on each count of workers: PGM byte for byte, PNG decoded
-// by libpng (and libvips, where it is installed) to the layer's cells, and
-// the same PNG bytes whatever the count.
+// by libpng (and libvips, where it is installed) to the layer's cells and
+// read whole by a strict reader, and the same PNG bytes whatever the count.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "KernelPaths.h"
 #include "LayerExport.h"
 #include "ShadedLayer.h"
+#include "StrictPng.h"
 #include "TempFolder.h"
 #include "WorkerCountForTests.h"
 
@@ -36,6 +37,8 @@ TEST_P(Layer_Export, PgmAndPngHoldTheLayersCellsOnEveryCountOfWorkers) {
   folder.Export("out.png", TPicture_Format::Png);
   const std::string png = Read(folder / "out.png");
   EXPECT_TRUE(Decoded_By_Libpng(folder / "out.png") == Shading().Raster);
+  // Sixteen bands, whose checksums are joined into the stream's.
+  EXPECT_EQ(Strict_Png_Faults(png), "");
   // The bands do not depend on who made them: one worker's file is every count's.
   Set_Worker_Count_For_Tests(1);
   folder.Export("one.png", TPicture_Format::Png);
