@@ -20,6 +20,7 @@
 #include "ImportCommand.h"
 #include "LoggedCommands.h"
 #include "OptionWords.h"
+#include "PageCommand.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
 
@@ -37,7 +38,8 @@ constexpr const char* Synopsis =
     "               [--compression deflate|none|jpeg] [--quality N]\n"
     "  or:  orvane-cli import PICTURE LAYER_FILE\n"
     "  or:  orvane-cli verify PYRAMID_FILE...\n"
-    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n";
+    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n"
+    "  or:  orvane-cli page FOLDER\n";
 
 // The rest of --help, laid out as a manual page's sections.
 constexpr const char* Details =
@@ -95,6 +97,17 @@ constexpr const char* Details =
     "            OUTPUT.dzi or OUTPUT.html that is a folder or the pyramid file\n"
     "            itself, a pyramid file inside OUTPUT_files, and anything else in\n"
     "            the way, which it names\n"
+    "  page      write pyramid.html, the pyramid viewer page, with its scripts in\n"
+    "            pyramid-page and OpenSeadragon in openseadragon, into FOLDER: it\n"
+    "            shows a pyramid file chosen or dropped on it, or, from a web\n"
+    "            server that answers byte ranges, the one named after its address\n"
+    "            (pyramid.html#NAME.PYR), reading only what is on screen. The\n"
+    "            page is replaced only once all it loads is there; existing\n"
+    "            pyramid-page and openseadragon folders are brought up to date\n"
+    "            file by file, leaving files in them that are not their own, and\n"
+    "            nothing else in FOLDER is touched. It refuses, changing nothing,\n"
+    "            a folder named pyramid.html and a file named pyramid-page or\n"
+    "            openseadragon\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
@@ -177,7 +190,7 @@ int Run_Command(int argc, char** argv) {
   if (command == "--version") return Version();
   const bool converts_or_loads = command == "convert" || command == "load";
   if (!converts_or_loads && command != "export" && command != "import" && command != "verify" &&
-      command != "tiles")
+      command != "tiles" && command != "page")
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   // After the command as before it, --help and --version; "--" ends the
   // options, so that what follows is taken as it is, a leading dash and all.
@@ -208,6 +221,7 @@ int Run_Command(int argc, char** argv) {
     result = command == "export"   ? Export_Command(arguments, load)
              : command == "import" ? Import_Command(arguments)
              : command == "tiles"  ? Tiles_Command(arguments, load)
+             : command == "page"   ? Page_Command(arguments)
                                    : Verify_Command(arguments, load);
   }
   if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());
