@@ -181,18 +181,20 @@ private:
       for (std::int64_t j = 0; j < samples; ++j) trials.push_back({k, j * tiles / samples});
     }
     const int workers = std::min<int>(Worker_Count(), static_cast<int>(trials.size()));
-    Run_On_Workers(workers, [&](int worker) {
-      TSlot slot;
-      std::vector<unsigned char> out;
-      for (std::size_t t = std::size_t(worker); t < trials.size(); t += std::size_t(workers)) {
-        TTrial& trial = trials[t];
-        TTile_Coder& coder = Coder(slot, trial.K);
-        out.resize(std::size_t(coder.Bound()));
-        Tile_Rows(trial.K, trial.Index, slot);
-        trial.Plain = coder.Code(slot.Rows.data(), false, out.data());
-        trial.Differenced = coder.Code(slot.Rows.data(), true, out.data());
-      }
-    });
+    // On the ordered pipeline for its handling of failures; nothing is used.
+    std::vector<TSlot> slots(std::size_t(workers) * Pieces_Per_Worker);
+    Make_And_Use_In_Order(
+        static_cast<int>(trials.size()), workers, static_cast<int>(slots.size()), 1,
+        [&](int piece, int slot) {
+          TTrial& trial = trials[std::size_t(piece)];
+          TSlot& own = slots[std::size_t(slot)];
+          TTile_Coder& coder = Coder(own, trial.K);
+          own.Bytes.resize(std::size_t(coder.Bound()));
+          Tile_Rows(trial.K, trial.Index, own);
+          trial.Plain = coder.Code(own.Rows.data(), false, own.Bytes.data());
+          trial.Differenced = coder.Code(own.Rows.data(), true, own.Bytes.data());
+        },
+        [](int, int) {});
     std::vector<std::int64_t> balance(std::size_t(L + 1), 0);
     for (const TTrial& trial : trials)
       balance[std::size_t(trial.K)] += trial.Plain - trial.Differenced;
