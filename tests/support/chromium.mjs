@@ -63,6 +63,9 @@ export class Browser {
     this.width = width; this.height = height;
     this.process = spawn(executable, flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
     this.next = 1; this.waiting = new Map(); this.listeners = []; this.pending = '';
+    // A browser that ends (the kernel's out-of-memory killer, a crash) fails
+    // every call still waiting, so the test fails instead of hanging.
+    this.process.once('exit', (code, signal) => this.fail(new Error(`the browser ended (${signal || code})`)));
     this.process.stdio[4].on('data', chunk => {
       const parts = (this.pending + chunk.toString('utf8')).split('\0');
       this.pending = parts.pop();
@@ -78,12 +81,26 @@ export class Browser {
       this.listeners = this.listeners.filter(l => !(l.method === message.method && (l.resolve(message.params), true)));
     }
   }
+  fail(error) {
+    for (const { reject } of this.waiting.values()) reject(error);
+    for (const { reject } of this.listeners) reject(error);
+    this.waiting.clear(); this.listeners = [];
+  }
+  // A command's answer; a browser that gives none in 90 s (a tab that
+  // crashed never answers) fails the call.
   send(method, params = {}, sessionId) {
     const id = this.next++;
     this.process.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        reject(new Error(`no answer to ${method} in 90 s`));
+      }, 90000);
+      const settle = f => value => { clearTimeout(timer); f(value); };
+      this.waiting.set(id, { resolve: settle(resolve), reject: settle(reject) });
+    });
   }
-  event(method) { return new Promise(resolve => this.listeners.push({ method, resolve })); }
+  event(method) { return new Promise((resolve, reject) => this.listeners.push({ method, resolve, reject })); }
   // A new tab of the browser's size, at one CSS pixel a screen pixel; its
   // session id.
   async tab() {
