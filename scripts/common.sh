@@ -10,9 +10,17 @@ Orvane_Packages=(
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
   chromium     # the browser that opens the pages of orvane-cli tiles in the tests
   bindfs       # a FUSE file system without unnamed files, for the saving tests
+  libvips-tools   # vips, an outside reader of the exported pictures in the tests
+  gdal-bin        # GDAL's tools, an outside reader of exported TIFF pictures in the tests
+  python3-gdal    # GDAL's check of a cloud-optimised GeoTIFF, in the tests
+  libtiff-dev     # libtiff, which the TIFF pictures are read and written with
+  libdeflate-dev  # libdeflate, the fast deflate of PNG and TIFF pictures
+  pngcheck        # an outside check of the PNG files written, in the tests
+  clang-format    # the formatting of the sources, as .clang-format says
+  qt6-svg-dev     # Qt SVG, which draws the PNG icons from the scalable one at build time
 )
 
-# Node.js and npm install OpenSeadragon into the build (and the browser
+# Node.js and npm fetch OpenSeadragon in the set-up (and run the browser
 # test's driver): Debian's on a fresh machine. An npm from elsewhere is kept:
 # NodeSource's nodejs carries its own and conflicts with Debian's npm.
 Orvane_Npm_Packages=(nodejs npm)
@@ -32,8 +40,38 @@ ensure_packages() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Waits up to five minutes for the package lock (held by unattended
+  # upgrades, say) instead of failing at once.
+  local apt=(apt-get -o DPkg::Lock::Timeout=300)
+  "${sudo[@]}" "${apt[@]}" update -qq
+  "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# OpenSeadragon from the npm registry into third_party/openseadragon, at the
+# version its package-lock.json pins, where the build copies it from; again
+# only when that lock changed. When the registry cannot be reached, one line
+# says so and the set-up stops.
+Orvane_Viewer=third_party/openseadragon
+ensure_viewer() {
+  local stamp=$Orvane_Viewer/node_modules/.orvane-package-lock.json log
+  cmp -s "$Orvane_Viewer/package-lock.json" "$stamp" && return 0
+  log=$(mktemp)
+  if ! npm ci --prefix "$Orvane_Viewer" --no-audit --no-fund --loglevel=error >"$log" 2>&1; then
+    local code
+    code=$(sed -n -E 's/^npm (ERR!|error) code //p' "$log" | head -n1)
+    [ -z "$code" ] || rm -f "$log"
+    echo "Set-up failed: npm could not fetch OpenSeadragon from $(npm config get registry)" \
+      "(${code:-see $log}): give npm a way to the registry (proxy, CA: npm config), then run this again" >&2
+    exit 1
+  fi
+  rm -f "$log"
+  cp "$Orvane_Viewer/package-lock.json" "$stamp"
+}
+
+# Everything the build and the tests need from outside.
+set_up() {
+  ensure_packages
+  ensure_viewer
 }
 
 # build DIR [cmake options...] [--target TARGET...]: everything, or only the
@@ -55,6 +93,6 @@ Orvane_Build_Dir=${ORVANE_BUILD_DIR:-build}
 
 # Installs what is missing and builds in that folder.
 build_default() {
-  ensure_packages
+  set_up
   build "$Orvane_Build_Dir"
 }
