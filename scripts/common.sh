@@ -91,6 +91,14 @@ build() {
 # The build folder of run.sh and the scripts: build unless ORVANE_BUILD_DIR names another.
 Orvane_Build_Dir=${ORVANE_BUILD_DIR:-build}
 
+# make_packages DIR: in DIR, a build of only what the packages hold (no
+# tests, no benchmarks), and the two packages made from it by cpack.
+make_packages() {
+  local dir=$1 log
+  build "$dir" -DORVANE_TESTS=OFF -DORVANE_BENCHMARKS=OFF
+  log=$(cd "$dir" && cpack -G DEB 2>&1) || { echo "$log" >&2; return 1; }
+}
+
 # Installs what is missing and builds in that folder.
 build_default() {
   set_up

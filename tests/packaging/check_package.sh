@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The two Debian packages as a user gets them, orvane-cli (the companion
-# alone) and orvane (the desktop program): built by cpack from one build, read
-# back with dpkg-deb, checked by the validators and lintian, and installed and
+# alone) and orvane (the desktop program): made as scripts/package.sh makes
+# them, from a build of only what they hold, read back with dpkg-deb, checked by the validators and lintian, and installed and
 # removed with apt-get, each alone, where this run may change the system's
 # packages.
 #
-# check_package.sh STEP BUILD_DIR OUT_DIR VERSION APP_ID RELEASE_DATE
+# check_package.sh STEP SOURCE_DIR OUT_DIR VERSION APP_ID RELEASE_DATE
+# (OUT_DIR: the packages' build, kept from one run to the next)
 set -euo pipefail
 
-step=$1 build=$2 out=$3 version=$4 app_id=$5 release_date=$6
+step=$1 source=$2 out=$3 version=$4 app_id=$5 release_date=$6
 arch=$(dpkg --print-architecture)
 packages=(orvane-cli orvane)
 skip=77
@@ -45,8 +46,15 @@ cells_from() {
 }
 
 build_packages() {
-  rm -rf "$out"
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+  rm -f "$out"/*.deb
+  (cd "$source" && . scripts/common.sh && make_packages "$out") >"$out.log" 2>&1 ||
+    fail "make_packages: $(tail -n 40 "$out.log")"
+  # Nothing but what the packages hold: no test or benchmark program, no test.
+  local extra
+  extra=$(find "$out" -type f -executable \( -name '*_tests' -o -name '*_benchmarks' \
+    -o -name 'orvane-samples' -o -name 'orvane-screenshots' \))
+  [ -z "$extra" ] || fail "the packages' build built: $extra"
+  ! grep -rqs --include=CTestTestfile.cmake add_test "$out" || fail "the packages' build has tests"
   local package
   for package in "${packages[@]}"; do
     [ -f "$(deb_of "$package")" ] || fail "no $(deb_of "$package"); cpack wrote: $(ls "$out")"
@@ -118,7 +126,7 @@ check_contents() {
 ./usr/share/doc/orvane-cli/changelog.gz
 ./usr/share/doc/orvane-cli/copyright
 ./usr/share/man/man1/orvane-cli.1.gz
-$(cd "$build/apps/orvane-cli" && find openseadragon -type f | sed 's|^|./usr/share/orvane/|')
+$(cd "$out/apps/orvane-cli" && find openseadragon -type f | sed 's|^|./usr/share/orvane/|')
 EOF
   check_files orvane <<EOF
 ./usr/bin/orvane
