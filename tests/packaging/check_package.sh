@@ -159,10 +159,16 @@ EOF
   for page in orvane orvane-cli; do
     expect_output "$release_date" page_date "$root/usr/share/man/man1/$page.1.gz"
   done
-  # The companion's page has sections of its own for the exit status and examples.
+  # The pages stand alone: they send the user to no source file, which no
+  # package installs.
+  for page in orvane orvane-cli; do
+    ! zcat "$root/usr/share/man/man1/$page.1.gz" | grep -E '(^|[ (])src/|\.(h|cpp)([^a-z]|$)' ||
+      fail "$page(1) names a source file"
+  done
+  # The companion's page has sections of its own for the exit status, the file formats and examples.
   local sections section
   sections=$(zcat "$root/usr/share/man/man1/orvane-cli.1.gz" | sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p')
-  for section in OPTIONS "EXIT STATUS" EXAMPLES; do
+  for section in OPTIONS "EXIT STATUS" "FILE FORMATS" EXAMPLES; do
     grep -qx "$section" <<<"$sections" || fail "orvane-cli(1) has no section $section: $sections"
   done
   # The packaged manual page holds every line of the packaged companion's
