@@ -6,6 +6,7 @@ Orvane_Packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   qt6-base-dev libgl-dev
   fonts-liberation2 xvfb xauth xclip xdotool
+  x11-utils       # xprop, which reads a window's class under Xvfb in the tests
   dpkg-dev file help2man man-db lintian appstream desktop-file-utils
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
   chromium     # the browser that opens the pages of orvane-cli tiles in the tests

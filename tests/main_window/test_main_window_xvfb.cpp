@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
-#include <QTextDocument>
-#include <QtMath>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QtMath>
 
 #include "GeneralErrorHandler.h"
 #include "ViewPyramidUnit.h"
@@ -262,7 +262,6 @@ TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpen
   Form_View_Pyramid = nullptr;
 }
 
-
 // The program itself started with a file, as a file manager starts it from
 // the desktop entry's "orvane %f". Its windows are found on the X server by
 // the program's process id and read back as the screen shows them.
@@ -287,7 +286,8 @@ protected:
           search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid",
                                    QString::number(Program.processId()), "--name", "^Orvane$"});
           search.waitForFinished(5000);
-          found = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+          found =
+              QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
           return found.size() == Count;
         },
         10000);
@@ -333,7 +333,8 @@ TEST_F(Program_With_File, ALayerFileIsConvertedAndAPyramidFileLoaded) {
   std::ifstream written(pyramid, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(written), {}};
   EXPECT_EQ(bytes.substr(5), std::string("\x00\x01\x04\x05\x02\x03\x06\x07\x08\x09\x0c\x0d"
-                                         "\x0a\x0b\x0e\x0f", 16));
+                                         "\x0a\x0b\x0e\x0f",
+                                         16));
   EXPECT_TRUE(QTest::qWaitFor([&] { return View_Button_Drawn(Windows(1).value(0)); }, 5000));
   Program.kill();
   Program.waitForFinished();
@@ -342,6 +343,26 @@ TEST_F(Program_With_File, ALayerFileIsConvertedAndAPyramidFileLoaded) {
   const QStringList windows = Windows(1);
   ASSERT_EQ(windows.size(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return View_Button_Drawn(windows[0]); }, 5000));
+}
+
+// A desktop ties the running window to its installed entry, and so to its
+// icon and name, through the class that the entry's StartupWMClass names.
+TEST_F(Program_With_File, TheDesktopEntryNamesTheWindowsClass) {
+  std::ifstream entry(ORVANE_DESKTOP_ENTRY);
+  std::string line, window_class;
+  while (std::getline(entry, line))
+    if (line.rfind("StartupWMClass=", 0) == 0) window_class = line.substr(15);
+  ASSERT_FALSE(window_class.empty()) << "no StartupWMClass in " << ORVANE_DESKTOP_ENTRY;
+  Start({});
+  const QStringList windows = Windows(1);
+  ASSERT_EQ(windows.size(), 1);
+  // WM_CLASS(STRING) = "instance", "class"
+  QProcess xprop;
+  xprop.start("xprop", {"-id", windows[0], "WM_CLASS"});
+  ASSERT_TRUE(xprop.waitForFinished(5000));
+  const QStringList words = QString::fromLatin1(xprop.readAllStandardOutput()).split(u'"');
+  ASSERT_EQ(words.size(), 5) << words.join('"').toStdString();
+  EXPECT_EQ(words[3].toStdString(), window_class);
 }
 
 TEST_F(Program_With_File, AFileThatIsNotThereGetsTheErrorBoxOverTheWindow) {

@@ -133,10 +133,8 @@ EOF
 ./usr/share/applications/$app_id.desktop
 ./usr/share/doc/orvane/changelog.gz
 ./usr/share/doc/orvane/copyright
-./usr/share/icons/hicolor/128x128/apps/orvane.png
-./usr/share/icons/hicolor/256x256/apps/orvane.png
-./usr/share/icons/hicolor/32x32/apps/orvane.png
-./usr/share/icons/hicolor/64x64/apps/orvane.png
+$(for side in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${side}x${side}/apps/orvane.png"; done)
+./usr/share/icons/hicolor/scalable/apps/orvane.svg
 ./usr/share/man/man1/orvane.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
 ./usr/share/mime/packages/$app_id.xml
@@ -190,16 +188,31 @@ check_validators() {
   local desktop=$root/usr/share/applications/$app_id.desktop
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
   appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
-  # The icon in every size, each the 32 x 32 design with its pixels repeated.
-  local icon side png design
+  # The icon in every size, each drawn from the scalable one, which is the
+  # window icon's 32 x 32 design: at 32 pixels and its multiples exactly its
+  # pixels (repeated), at the other sizes that design shrunk (the largest
+  # averaged down to the size, within a few levels of gray).
+  local icon side png design scalable
   icon=$(sed -n 's/^Icon=//p' "$desktop")
-  design=$root/usr/share/icons/hicolor/32x32/apps/$icon.png
-  for side in 32 64 128 256; do
+  scalable=$root/usr/share/icons/hicolor/scalable/apps/$icon.svg
+  [ -f "$scalable" ] || fail "no scalable icon '$icon' under usr/share/icons/hicolor"
+  design=$(convert "$source/resources/orvane.xpm" -background black -alpha background rgba:- | md5sum)
+  for side in 16 22 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${side}x${side}/apps/$icon.png
     [ -f "$png" ] || fail "no icon '$icon' of side $side under usr/share/icons/hicolor"
     expect_output "${side}x${side}" identify -format '%wx%h' "$png"
-    [ "$(convert "$png" -sample 32x32 rgba:- | md5sum)" = "$(convert "$design" rgba:- | md5sum)" ] ||
-      fail "the $side pixel icon is not the design's pixels repeated"
+    if [ $((side % 32)) -eq 0 ]; then
+      [ "$(convert "$png" -sample 32x32 -background black -alpha background rgba:- | md5sum)" = \
+        "$design" ] || fail "the $side pixel icon is not the design's pixels repeated"
+    else
+      local largest=$root/usr/share/icons/hicolor/256x256/apps/$icon.png difference
+      convert "$largest" -filter box -resize "${side}x${side}" "$root/shrunk.png"
+      # "RMSE (RMSE relative to the full range)"
+      difference=$(compare -metric RMSE "$png" "$root/shrunk.png" null: 2>&1 || true)
+      [[ $difference =~ ^[0-9.]+\ \(([0-9.e-]+)\)$ ]] || fail "compare: $difference"
+      awk -v d="${BASH_REMATCH[1]}" 'BEGIN { exit !(d < 0.03) }' ||
+        fail "the $side pixel icon is not the design shrunk: RMSE $difference"
+    fi
   done
   # A file manager opens pyramid files with the program: the type's glob, and
   # the desktop entry that names the type and takes the file.
