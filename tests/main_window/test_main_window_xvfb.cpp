@@ -1,11 +1,13 @@
 // What only a real window shows: the client area's geometry, what resizing
 // does, the centring, the log's font, the error box's width, and what the
 // user's own keys and clicks do. Run under Xvfb (label xvfb).
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
@@ -260,6 +262,45 @@ TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpen
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   delete Form_View_Pyramid;
   Form_View_Pyramid = nullptr;
+}
+
+// A file dragged from another window over the log and dropped, through the
+// X server's drag and drop with the user's own pointer, is converted.
+TEST_F(Main_Window_On_Screen, ALayerFileDroppedOnTheLogIsConverted) {
+  // A 4 x 4 layer of 0..15 row by row: its finest layer comes out in Z-order.
+  std::ofstream(Folder / "ramp.004", std::ios::binary)
+      << std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+  QWidget source;  // as a file manager's window, clear of the main window
+  source.setGeometry(20, 20, 120, 80);
+  source.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+  Move_To(source);
+  Xdotool({"mousedown", "1"});
+  const QPoint log = Form->Memo_Status->mapToGlobal(Form->Memo_Status->rect().center());
+  // The user's pointer, while the drag runs its own loop.
+  QProcess pointer;
+  pointer.start("xdotool",
+                {"sleep", "0.3", "mousemove", QString::number(log.x() - 40),
+                 QString::number(log.y()), "sleep", "0.3", "mousemove", QString::number(log.x()),
+                 QString::number(log.y()), "sleep", "0.3", "mouseup", "1"});
+  auto* drag = new QDrag(&source);
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(QString::fromStdString((Folder / "ramp.004").string()))});
+  drag->setMimeData(data);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  ASSERT_TRUE(pointer.waitForFinished(10000));
+  EXPECT_EQ(action, Qt::CopyAction) << "a move would have the source delete the file";
+  const std::filesystem::path pyramid = Folder / "ramp.PYR";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View_Shown(*Form); }, 5000));
+  EXPECT_EQ(Status_Text(*Form), pyramid.string());
+  EXPECT_EQ(Log_Lines(*Form).value(0).toStdString(),
+            "Input  Filename ---------- " + (Folder / "ramp.004").string());
+  std::ifstream written(pyramid, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+  EXPECT_EQ(bytes.substr(5), std::string("\x00\x01\x04\x05\x02\x03\x06\x07\x08\x09\x0c\x0d"
+                                         "\x0a\x0b\x0e\x0f",
+                                         16));
+  EXPECT_TRUE(std::filesystem::exists(Folder / "ramp.004"));
 }
 
 // The program itself started with a file, as a file manager starts it from
