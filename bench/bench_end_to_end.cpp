@@ -17,7 +17,7 @@
 #include "FileNames.h"
 #include "IoFloor.h"
 #include "LoggedCommands.h"
-#include "Workers.h"
+#include "WorkerCountForTests.h"
 
 namespace {
 
@@ -66,13 +66,13 @@ void Conversion(benchmark::State& state, std::int32_t L) {
 // The loading floor timed with Workers workers (0: the default), its buffers
 // released after the timing.
 double Loading_Floor_Seconds(const std::string& Pyramid, int Workers) {
-  Set_Worker_Count(Workers);
+  Set_Worker_Count_For_Tests(Workers);
   double seconds = 0;
   {
     TFloor_Buffers held;
     seconds = Seconds_Of([&] { Loading_Floor(Pyramid, held); });
   }
-  Set_Worker_Count(0);
+  Set_Worker_Count_For_Tests(0);
   return seconds;
 }
 

@@ -21,6 +21,8 @@
 #include "FileLayer.h"
 #include "Heap.h"
 #include "LayerExport.h"
+#include "PictureFile.h"
+#include "PngFilterWriter.h"
 #include "PseudoRandom.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
@@ -55,7 +57,6 @@ void Export(benchmark::State& state, TPicture_Format format) {
   const std::string output =
       Bench_Folder() + (format == TPicture_Format::Png ? "out.png" : "out.pgm");
   const std::string floor_file = Bench_Folder() + "floor.pgm";
-  TProgress quiet(stderr, "", false);
   std::vector<double> runs, floors;
   for (int round = -1; round < static_cast<int>(state.max_iterations); ++round) {
     std::remove(output.c_str());
@@ -65,7 +66,7 @@ void Export(benchmark::State& state, TPicture_Format format) {
       file.Write(finest, Layer_Geometry(Big).Cells);
       file.Commit();
     });
-    const double run = Seconds_Of([&] { Export_Layer(finest, Big, output, format, quiet); });
+    const double run = Seconds_Of([&] { Export_Layer(finest, Big, output, format); });
     if (round < 0) continue;  // the warm-up
     floors.push_back(floor);
     runs.push_back(run);
@@ -137,9 +138,11 @@ void Png_Settings(benchmark::State& state, int kind, TPng_Settings settings) {
   if (pictures[kind].empty()) pictures[kind] = In_ZOrder(Gray_Picture(kind));
   const std::vector<TCell>& cells = pictures[kind];
   const std::string output = Bench_Folder() + "settings.png";
-  TProgress quiet(stderr, "", false);
-  for (auto _ : state)
-    Export_Layer(cells.data(), 12, output, TPicture_Format::Png, quiet, settings);
+  for (auto _ : state) {
+    TPicture_File file(output);
+    Write_Layer_Bands(cells.data(), 12, *Png_Filter_Writer(file, Picture_Side, settings));
+    file.Commit();
+  }
   state.SetBytesProcessed(state.iterations() * std::int64_t(cells.size()));
   state.counters["size_ratio"] = double(std::filesystem::file_size(output)) / double(cells.size());
 }

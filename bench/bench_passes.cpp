@@ -10,6 +10,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "Heap.h"
+#include "KernelPathForTests.h"
 #include "PyramidBuild.h"
 
 namespace {
@@ -38,8 +39,8 @@ struct TPass_Buffers {
 // Path for as long as this lives, then the one chosen before.
 class TPath_Selected {
 public:
-  explicit TPath_Selected(TKernel_Path Path) { Select_Kernel_Path(Path); }
-  ~TPath_Selected() { Select_Kernel_Path(Before); }
+  explicit TPath_Selected(TKernel_Path Path) { Select_Kernel_Path_For_Tests(Path); }
+  ~TPath_Selected() { Select_Kernel_Path_For_Tests(Before); }
   TPath_Selected(const TPath_Selected&) = delete;
   TPath_Selected& operator=(const TPath_Selected&) = delete;
 

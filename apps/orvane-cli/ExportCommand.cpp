@@ -10,6 +10,8 @@
 
 #include "FailureText.h"
 #include "LayerExport.h"
+#include "Progress.h"
+#include "SameFile.h"
 
 namespace {
 
@@ -26,10 +28,7 @@ std::optional<std::int32_t> Layer_From_Text(const std::string& Text) {
 // the size is no whole pyramid or cannot be read: the load then reports why.
 std::int32_t Finest_Layer_By_Size(const std::string& Name) {
   struct stat st {};
-  if (stat(Name.c_str(), &st) != 0) return -1;
-  for (std::int32_t k = 0; k <= Max_Layer_Number; ++k)
-    if (st.st_size == Layer_Geometry(k).Pyramid_Cells) return k;
-  return -1;
+  return stat(Name.c_str(), &st) == 0 ? Layer_Of_Cell_Count(st.st_size) : -1;
 }
 
 TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int32_t Layer) {
@@ -52,10 +51,7 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
 
   // As cp refuses to: replacing the pyramid (through a hard link, say) by its
   // own picture would lose it.
-  struct stat in {};
-  struct stat out {};
-  if (stat(pyramid.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
-      in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+  if (Same_File(pyramid, output)) {
     std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", pyramid.c_str(),
                  output.c_str());
     return {TOutcome::Failed, {}};
@@ -69,7 +65,8 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   try {
     TProgress progress(stderr, "orvane-cli: exporting layer " + std::to_string(*layer),
                        isatty(STDERR_FILENO) == 1);
-    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format, progress);
+    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format,
+                 progress.Report());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};

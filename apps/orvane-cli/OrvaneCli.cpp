@@ -12,11 +12,13 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CliCommand.h"
 #include "ExportCommand.h"
 #include "FailureText.h"
 #include "LoggedCommands.h"
+#include "OptionWords.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
 
@@ -57,7 +59,14 @@ constexpr const char* Details =
     "            of --quality N, 90 unless given), and OUTPUT.html, a page that\n"
     "            shows them from the disk with OpenSeadragon, which goes beside\n"
     "            it in the folder openseadragon; all are replaced only once\n"
-    "            every tile is whole\n"
+    "            every tile is whole. It replaces only what it made: an\n"
+    "            existing OUTPUT_files only when it holds nothing but a Deep\n"
+    "            Zoom image's numbered level folders of COLUMN_ROW.png or .jpg\n"
+    "            tiles, and openseadragon file by file, leaving files in it that\n"
+    "            are not OpenSeadragon's alone. It refuses, changing nothing, an\n"
+    "            OUTPUT.dzi or OUTPUT.html that is a folder or the pyramid file\n"
+    "            itself, a pyramid file inside OUTPUT_files, and anything else in\n"
+    "            the way, which it names\n"
     "\n"
     "File formats:\n"
     "  layer file    raw bytes, no header: the 4^L cells (one byte each, 0 black\n"
@@ -158,19 +167,16 @@ int Run_Command(int argc, char** argv) {
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   // After the command as before it, --help and --version; "--" ends the
   // options, so that what follows is taken as it is, a leading dash and all.
+  // Any other word goes to the command, which reads its own options.
+  enum { Help_Option, Version_Option };
+  static const std::vector<TOption_Name> names = {{"help", 'h', false}, {"version", 0, false}};
   TArguments arguments;
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (!options_ended && word == "--") {
-      options_ended = true;
+  for (const TOption_Word& word : Read_Option_Words({argv + 2, argv + argc}, names)) {
+    if (word.Kind == TOption_Word::TKind::Option)
+      return word.Option == Help_Option ? Help() : Version();
+    if (word.After_End && arguments.Operands_From == SIZE_MAX)
       arguments.Operands_From = arguments.Words.size();
-    } else if (!options_ended && (word == "--help" || word == "-h"))
-      return Help();
-    else if (!options_ended && word == "--version")
-      return Version();
-    else
-      arguments.Words.emplace_back(word);
+    arguments.Words.push_back(word.Text);
   }
   if (arguments.Words.empty()) return Usage_Error("no file given");
 

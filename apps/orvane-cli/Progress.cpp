@@ -33,6 +33,10 @@ void TProgress::Update(std::int64_t Done, std::int64_t Total) {
   std::fflush(Stream);
 }
 
+TProgress_Report TProgress::Report() {
+  return [this](std::int64_t Done, std::int64_t Total) { Update(Done, Total); };
+}
+
 double TProgress::Monotonic_Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

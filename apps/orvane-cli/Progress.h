@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "ProgressReport.h"
+
 class TProgress {
 public:
   using TClock = std::function<double()>;  // seconds, from any start
@@ -20,6 +22,8 @@ public:
   TProgress& operator=(const TProgress&) = delete;
 
   void Update(std::int64_t Done, std::int64_t Total);
+  // This line as the report that long work is given; it lives no longer.
+  TProgress_Report Report();
 
   static double Monotonic_Seconds();
 

@@ -10,15 +10,16 @@ std::int32_t Layer_From_Extension(std::string_view Extension) {
   return -1;
 }
 
-std::int32_t Layer_From_Size() {
-  const std::int64_t n = Pyramid_Cells;
+std::int32_t Layer_Of_Cell_Count(std::int64_t Cells) {
   std::int64_t total = 0;
   for (std::int32_t k = 0; k < Layer_Count; ++k) {
     total += std::int64_t{1} << (2 * k);
-    if (total >= n) return total == n ? k : -1;
+    if (total >= Cells) return total == Cells ? k : -1;
   }
   return -1;
 }
+
+std::int32_t Layer_From_Size() { return Layer_Of_Cell_Count(Pyramid_Cells); }
 
 std::array<std::uint32_t, 256> Gray_Palette{};
 

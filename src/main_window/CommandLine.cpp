@@ -1,28 +1,28 @@
 #include "CommandLine.h"
 
+#include "OptionWords.h"
+
 const char* const Orvane_Usage = "Usage: orvane [FILE]\n";
 
 TCommand_Line Parse_Command_Line(const std::vector<std::string>& Arguments) {
   using TAction = TCommand_Line::TAction;
-  bool options_end = false;
-  for (const std::string& argument : Arguments) {
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") return {TAction::Help, {}, {}};
-    if (argument == "--version") return {TAction::Version, {}, {}};
-  }
+  using TKind = TOption_Word::TKind;
+  enum { Help, Version };
+  static const std::vector<TOption_Name> names = {{"help", 'h', false}, {"version", 0, false}};
+  // The first problem in the order of the words, unless help or version follow it.
   TCommand_Line line;
-  for (const std::string& argument : Arguments) {
-    if (!options_end && argument == "--") {
-      options_end = true;
-    } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
-      return {TAction::Usage_Error, {}, "unknown option '" + argument + "'"};
-    } else if (!line.File.empty()) {
-      return {TAction::Usage_Error, {}, "only one FILE can be opened"};
-    } else if (argument.empty()) {
-      return {TAction::Usage_Error, {}, "FILE must not be empty"};
-    } else {
-      line.File = argument;
-    }
+  for (const TOption_Word& word : Read_Option_Words(Arguments, names)) {
+    if (word.Kind == TKind::Option)
+      return {word.Option == Help ? TAction::Help : TAction::Version, {}, {}};
+    if (line.Action == TAction::Usage_Error) continue;
+    if (word.Kind == TKind::Other)
+      line = {TAction::Usage_Error, {}, "unknown option '" + word.Text + "'"};
+    else if (!line.File.empty())
+      line = {TAction::Usage_Error, {}, "only one FILE can be opened"};
+    else if (word.Text.empty())
+      line = {TAction::Usage_Error, {}, "FILE must not be empty"};
+    else
+      line.File = word.Text;
   }
   return line;
 }

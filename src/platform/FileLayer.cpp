@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "FileNames.h"
 #include "ParallelIo.h"
 #include "Transfers.h"
 #include "Workers.h"
@@ -25,12 +26,13 @@ mode_t Mode_Of(int fd) {
 }
 
 // Anything but a regular file is refused as access denied: a folder with the
-// reason the system can name, a pipe or a device with none.
+// reason the system names, a pipe or a device with the file layer's own.
 void Refuse_Unless_Regular(int fd) {
   const mode_t mode = Mode_Of(fd);
   if (S_ISREG(mode)) return;
   close(fd);
-  Raise_Io_Error(Access_Denied, S_ISDIR(mode) ? EISDIR : 0);
+  if (S_ISDIR(mode)) Raise_Io_Error(Access_Denied, EISDIR);
+  Raise_Io_Error_Because(Access_Denied, "not a regular file");
 }
 
 // Only a lease makes a non-blocking open of a file fail at once (EWOULDBLOCK).
@@ -41,7 +43,7 @@ int Open_After_Lease_Break(const std::string& Name, int Flags) {
   const int handle = open(Name.c_str(), O_PATH | O_CLOEXEC);
   if (handle < 0) return -1;
   Refuse_Unless_Regular(handle);
-  const int fd = open(("/proc/self/fd/" + std::to_string(handle)).c_str(), Flags);
+  const int fd = open(Descriptor_Path(handle).c_str(), Flags);
   const int error = fd < 0 && errno == ENOENT ? EWOULDBLOCK : errno;
   close(handle);
   errno = error;
@@ -55,6 +57,8 @@ int Open_Regular_File(const std::string& Name, int Flags) {
   // Non-blocking, so that opening a pipe returns at once and can be refused.
   int fd = open(Name.c_str(), Flags | O_NONBLOCK);
   if (fd < 0 && errno == EWOULDBLOCK) fd = Open_After_Lease_Break(Name, Flags);
+  // Only a pipe without a reader, a socket or a device without its driver.
+  if (fd < 0 && errno == ENXIO) Raise_Io_Error_Because(Access_Denied, "not a regular file");
   if (fd < 0) return -1;
   Refuse_Unless_Regular(fd);
   // From here on the file is used as a plain open would have left it.
@@ -95,4 +99,12 @@ void TRead_File::Close() {
   const int fd = Fd;
   Fd = -1;
   Naming_File(Name, [&] { Close_Checked(fd); });
+}
+
+std::string Read_Whole_File(const std::string& Name) {
+  TRead_File file(Name);
+  std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+  file.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  file.Close();
+  return bytes;
 }

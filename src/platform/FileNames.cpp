@@ -18,3 +18,5 @@ std::string Extract_File_Ext(const std::string& FileName) {
 std::string Change_File_Ext(const std::string& FileName, const std::string& Extension) {
   return FileName.substr(0, Extension_Start(FileName)) + Extension;
 }
+
+std::string Descriptor_Path(int Fd) { return "/proc/self/fd/" + std::to_string(Fd); }

@@ -1,6 +1,7 @@
 #include "IoErrors.h"
 
 #include <cerrno>
+#include <cstring>
 
 int Io_Code_From_Errno(int Errno) {
   switch (Errno) {
@@ -50,7 +51,18 @@ std::string Io_Error_Text(int Code) {
   }
 }
 
-void Raise_Io_Error(int Code, int Errno) { throw EInOutError(Code, Io_Error_Text(Code), Errno); }
+void Raise_Io_Error(int Code, int Errno) {
+  throw EInOutError(Code, Io_Error_Text(Code), Errno, Errno != 0 ? std::strerror(Errno) : "");
+}
+
+void Raise_Io_Error_Because(int Code, const std::string& Reason) {
+  throw EInOutError(Code, Io_Error_Text(Code), 0, Reason);
+}
+
+std::string Io_Error_Report(const EInOutError& Error) {
+  const std::string text = Error.what();
+  return Error.Reason.empty() || Error.Reason == text ? text : text + " (" + Error.Reason + ")";
+}
 
 void Raise_Errno() {
   const int reason = errno;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -38,11 +39,18 @@ constexpr int Min_Mapping_Workers = 2;
 constexpr int Plain_Writer_Shares = 2;
 constexpr int Min_Plain_Writer_Workers = 4;
 
-// The code of the first failing slice, or 0.
-int First_Failure(const std::vector<int>& Codes) {
-  for (const int code : Codes)
-    if (code != 0) return code;
-  return 0;
+// Why a worker's transfer failed: the file layer's code (0 when it did not)
+// and the system's reason, taken on the worker's own thread.
+struct TFailure {
+  int Code = 0;
+  int Errno = 0;
+};
+
+// The first failing slice's failure, or none.
+TFailure First_Failure(const std::vector<TFailure>& Failures) {
+  for (const TFailure& failure : Failures)
+    if (failure.Code != 0) return failure;
+  return {};
 }
 
 // 0, or the file layer's code for why Count bytes at Offset could not be read.
@@ -83,13 +91,14 @@ void Read_In_Slices(int Fd, char* Buffer, std::int64_t Count) {
   const off_t start = lseek(Fd, 0, SEEK_CUR);
   if (start < 0) Raise_Errno();
   const int workers = Workers_For(Count);
-  std::vector<int> codes(static_cast<std::size_t>(workers), 0);
+  std::vector<TFailure> failures(static_cast<std::size_t>(workers));
   Run_On_Workers(workers, [&](int i) {
     const TSlice s = Slice_Of(Count, workers, i, Huge_Page, Into_Huge_Page(Buffer));
-    codes[static_cast<std::size_t>(i)] =
-        Read_Slice(Fd, Buffer + s.Begin, start + s.Begin, s.End - s.Begin);
+    const int code = Read_Slice(Fd, Buffer + s.Begin, start + s.Begin, s.End - s.Begin);
+    failures[static_cast<std::size_t>(i)] = {code, code != 0 ? errno : 0};
   });
-  if (const int code = First_Failure(codes)) Raise_Io_Error(code);
+  if (const TFailure failure = First_Failure(failures); failure.Code != 0)
+    Raise_Io_Error(failure.Code, failure.Errno);
   if (lseek(Fd, start + Count, SEEK_SET) < 0) Raise_Errno();
 }
 
@@ -108,12 +117,14 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
   std::atomic<std::int64_t> next{0};
   std::atomic<bool> mapped{true};
   std::atomic<bool> stopped{false};
-  int plain_code = 0;
+  TFailure plain_failure;
   const auto write_plain = [&](std::int64_t begin, std::int64_t end) {
-    plain_code = Transfer_All(end - begin, Disk_Full, [&](std::int64_t done, std::size_t n) {
+    const int code = Transfer_All(end - begin, Disk_Full, [&](std::int64_t done, std::size_t n) {
       return pwrite(Fd, Buffer + begin + done, n, Offset + begin + done);
     });
-    if (plain_code != 0) stopped = true;
+    if (code == 0) return;
+    plain_failure = {code, errno};
+    stopped = true;
   };
   Run_On_Workers(workers, [&](int i) {
     if (i == 0) write_plain(0, plain);
@@ -129,6 +140,6 @@ bool Write_Through_Mappings(int Fd, const char* Buffer, std::int64_t Offset, std
       }
     }
   });
-  if (plain_code != 0) Raise_Io_Error(plain_code);
+  if (plain_failure.Code != 0) Raise_Io_Error(plain_failure.Code, plain_failure.Errno);
   return mapped;
 }

@@ -2,33 +2,27 @@
 #include "SaveFile.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "FileLayer.h"
+#include "FileNames.h"
+#include "FolderChecks.h"
 #include "ParallelIo.h"
+#include "SameFile.h"
+#include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
 namespace {
-
-// Past RLIMIT_FSIZE a write fails with EFBIG, which is "Disk full", once
-// SIGXFSZ no longer ends the program without a word. A program that handles
-// the signal itself keeps its handler.
-void Ignore_File_Size_Signal() {
-  if (Left_To_Default(SIGXFSZ)) signal(SIGXFSZ, SIG_IGN);
-}
 
 std::string Folder_Of(const std::string& Path) {
   const auto slash = Path.rfind('/');
@@ -43,26 +37,6 @@ std::string Base_Of(const std::string& Path) {
 
 int Open_Folder(const std::string& Path) {
   return open(Folder_Of(Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-// Running out of descriptors or memory says nothing about the folder or the
-// file: it ends the save with the old file kept, rather than changing how
-// the file is written.
-bool Resource_Error(int Errno) { return Errno == EMFILE || Errno == ENFILE || Errno == ENOMEM; }
-
-// Whether a name in the folder may be removed or replaced: not in an
-// append-only or immutable folder, where a temporary file could be named but
-// never renamed or removed. statx tells without reading the folder (which
-// its flags would need); where the file system does not tell, a refused
-// rename still ends in place.
-bool Names_May_Go(int Folder_Fd) {
-  constexpr auto Fixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
-  struct statx folder {};
-  if (statx(Folder_Fd, "", AT_EMPTY_PATH, STATX_TYPE, &folder) != 0) {
-    if (Resource_Error(errno)) Raise_Errno();
-    return true;
-  }
-  return (folder.stx_attributes_mask & Fixed) != Fixed || (folder.stx_attributes & Fixed) == 0;
 }
 
 // Whether Fd is a file mounted over its name (a bind mount, a container's
@@ -82,15 +56,11 @@ bool Mounted_Over_Its_Name(int Fd, int Folder_Fd) {
          file_stat.st_dev != folder_stat.st_dev;
 }
 
-bool Same_File(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
 // The path of an open file as the kernel knows it, or "" when it cannot tell
 // (no /proc, or a path longer than PATH_MAX).
 std::string Path_Of_Open_File(int Fd) {
   char buffer[PATH_MAX];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(Fd)).c_str(), buffer, PATH_MAX);
+  const ssize_t n = readlink(Descriptor_Path(Fd).c_str(), buffer, PATH_MAX);
   return n > 0 && n < PATH_MAX ? std::string(buffer, std::size_t(n)) : std::string();
 }
 
@@ -108,92 +78,6 @@ bool May_Rename_Over(int Folder_Fd, const struct stat& Old) {
   if (fstat(Folder_Fd, &folder) != 0) return false;
   const uid_t me = geteuid();
   return !(folder.st_mode & S_ISVTX) || Old.st_uid == me || folder.st_uid == me || me == 0;
-}
-
-// The names of the extended attributes of Fd; none where the file system has none.
-bool List_Attributes(int Fd, std::vector<std::string>& Names) {
-  Names.clear();
-  std::vector<char> list;
-  for (;;) {
-    const ssize_t size = flistxattr(Fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    if (size == 0) return true;
-    list.resize(std::size_t(size));
-    const ssize_t n = flistxattr(Fd, list.data(), list.size());
-    if (n >= 0) {
-      list.resize(std::size_t(n));
-      break;
-    }
-    if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
-  }
-  for (auto at = list.begin(); at != list.end();) {
-    const auto end = std::find(at, list.end(), '\0');
-    Names.emplace_back(at, end);
-    at = end == list.end() ? end : end + 1;
-  }
-  return true;
-}
-
-bool Copy_Attribute(int From, int To, const std::string& Name) {
-  std::vector<char> value;
-  for (;;) {
-    const ssize_t size = fgetxattr(From, Name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    value.resize(std::size_t(size));
-    const ssize_t n = fgetxattr(From, Name.c_str(), value.data(), value.size());
-    if (n >= 0) {
-      value.resize(std::size_t(n));
-      break;
-    }
-    if (errno != ERANGE) return false;
-  }
-  return fsetxattr(To, Name.c_str(), value.data(), value.size(), 0) == 0;
-}
-
-// Gives the new file the old one's extended attributes, its access list among
-// them, and no others (a folder's default access list, say). A file
-// capability is not kept: writing a file drops it too.
-bool Copy_Attributes(int From, int To) {
-  std::vector<std::string> old_names, new_names;
-  if (!List_Attributes(From, old_names) || !List_Attributes(To, new_names)) return false;
-  for (const std::string& name : new_names)
-    if (std::find(old_names.begin(), old_names.end(), name) == old_names.end() &&
-        fremovexattr(To, name.c_str()) != 0)
-      return false;
-  for (const std::string& name : old_names)
-    if (name != "security.capability" && !Copy_Attribute(From, To, name)) return false;
-  return true;
-}
-
-// The inode flags that chattr lets a file's owner set and that a plain
-// overwrite keeps. Append-only and immutable are not among them: a file
-// that has them cannot be opened for writing at all.
-constexpr int Owner_Flags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
-                            FS_NOATIME_FL | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL |
-                            FS_NOCOMP_FL | FS_DAX_FL | FS_PROJINHERIT_FL;
-
-// Gives the new file, while it is still empty, the old one's owner flags and
-// no others (those it took from its folder, say); true also where the file
-// system has no flags.
-bool Copy_Inode_Flags(int From, int To) {
-  int old_flags = 0, new_flags = 0;
-  if (ioctl(From, FS_IOC_GETFLAGS, &old_flags) != 0) old_flags = 0;
-  if (ioctl(To, FS_IOC_GETFLAGS, &new_flags) != 0) return (old_flags & Owner_Flags) == 0;
-  const int wanted = (new_flags & ~Owner_Flags) | (old_flags & Owner_Flags);
-  return wanted == new_flags || ioctl(To, FS_IOC_SETFLAGS, &wanted) == 0;
-}
-
-// Gives the new file what the old file is besides its bytes. The permission
-// bits only: a set-user-ID, set-group-ID or sticky bit copied onto a file
-// that this program wrote would hand its rights to whoever runs the file.
-bool Take_Identity(int From, int To, const struct stat& Old) {
-  struct stat now {};
-  if (fstat(To, &now) != 0) return false;
-  if ((now.st_uid != Old.st_uid || now.st_gid != Old.st_gid) &&
-      fchown(To, Old.st_uid, Old.st_gid) != 0)
-    return false;
-  return fchmod(To, Old.st_mode & 0777) == 0 && Copy_Inode_Flags(From, To) &&
-         Copy_Attributes(From, To);
 }
 
 // Makes To hold exactly the bytes of From.
@@ -224,7 +108,7 @@ struct TDescriptor {
 }  // namespace
 
 TSave_File::TSave_File(const std::string& Name) : Fd(-1), Target_Fd(-1), Folder_Fd(-1), Name(Name) {
-  Ignore_File_Size_Signal();
+  Ready_Signals_For_Saving();
   try {
     Naming_File(Name, [&] { Open(Name); });
   } catch (...) {
@@ -323,7 +207,7 @@ bool TSave_File::Create_Temporary(int Mode) {
 
 // Gives the unnamed temporary file its short name for the rename.
 void TSave_File::Name_Temporary() {
-  const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+  const std::string self = Descriptor_Path(Fd);
   const TSignals_Held held;
   const bool named = With_Fresh_Name(Temporary, [&](const std::string& name) {
     if (linkat(AT_FDCWD, self.c_str(), Folder_Fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -358,7 +242,7 @@ void TSave_File::Write_In_Place_Instead() {
     struct stat held {};
     struct stat named {};
     if (fstat(Target_Fd, &held) != 0 || fstat(target.Fd, &named) != 0) Raise_Errno();
-    if (!Same_File(held, named)) Raise_Io_Error(Access_Denied, EBUSY);
+    if (!Same_File(held, named)) Raise_Io_Error_Because(Access_Denied, "replaced meanwhile");
   }
   Copy_Over(written.Fd, target.Fd);
   Close_Checked(target.Release());
@@ -388,7 +272,7 @@ void TSave_File::Replace_Target() {
           Temporary.clear();
         }
       }
-      if (!renamed && !Rename_Refused(error)) Raise_Io_Error(Io_Code_From_Errno(error));
+      if (!renamed && !Rename_Refused(error)) Raise_Io_Error(Io_Code_From_Errno(error), error);
       if (!renamed) Write_In_Place_Instead();
     }
   } catch (...) {

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "TemporaryName.h"
+#include "SignalPolicy.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ void Ask_To_Stop(int Signal) {
 
 TStop_Signals::TStop_Signals() {
   Asked_By = 0;
+  Ready_Signals_For_Saving();
   for (int s = 1; s < NSIG; ++s) {
-    // One that the program ignores or handles itself is left as it is: a
-    // background job of a shell, say, ignores SIGINT. A fault cannot wait
-    // for the work to see a flag: the faulting step would only run again.
-    Caught[s] = Ends_Program(s) && !Is_Fault_Signal(s) && Left_To_Default(s);
+    // A fault cannot wait for the work to see a flag: the faulting step
+    // would only run again.
+    Caught[s] = Caught_While_Saving(s) && !Is_Fault_Signal(s);
     if (!Caught[s]) continue;
     struct sigaction ask {};
     ask.sa_handler = Ask_To_Stop;

@@ -1,5 +1,7 @@
 #include "Workers.h"
 
+#include "WorkerCountForTests.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ int Usable_Cores() {
 
 }  // namespace
 
-void Set_Worker_Count(int Count) { Chosen_Count = std::max(0, Count); }
+void Set_Worker_Count_For_Tests(int Count) { Chosen_Count = std::max(0, Count); }
 
 int Worker_Count() {
   const int chosen = Chosen_Count;

@@ -21,6 +21,7 @@
 #include "LeaseHolder.h"
 #include "PyramidReference.h"
 #include "SmallDisk.h"
+#include "StrictPng.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ TEST_F(Cli, AFileErrorIsFollowedByTheSystemsReason) {
   const TSmall_Disk small_disk(disk, "64k");
   if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
   const std::string layer = Write_File("disk/FACE.002", "\x0a\x14\x1e\x28");
-  ASSERT_EQ(mount("", disk.c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(mount("", disk.c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
   // The pyramid file is the one that cannot be written, and the one named.
   const struct {
     std::string file, named, err;
@@ -137,7 +139,17 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       {{"export", "a.PYR", "-h"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
       {{"verify", "--version", "a.PYR"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
       {{"convert", "--"}, 2, "", "orvane-cli: no file given\nUsage: "},
-      {{"load", "--", "--help"}, 1, "", "orvane-cli: --help: File not found (No such file or directory)\n"},
+      {{"load", "--", "--help"},
+       1,
+       "",
+       "orvane-cli: --help: File not found (No such file or directory)\n"},
+      // Only the exact spellings are options: no abbreviation, "=" or run of letters.
+      {{"load", "--hel"}, 1, "", "orvane-cli: --hel: File not found (No such file or directory)\n"},
+      {{"load", "--version=2"},
+       1,
+       "",
+       "orvane-cli: --version=2: File not found (No such file or directory)\n"},
+      {{"load", "-hh"}, 1, "", "orvane-cli: -hh: File not found (No such file or directory)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -220,6 +232,7 @@ TEST_F(Cli_Export, TheFinestLayerComesOutAsTheLayerFileWasAndACoarseOneInRasterO
     const std::string header =
         "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
     EXPECT_EQ(Read_Text(pgm), header + c.cells);
+    EXPECT_EQ(Strict_Png_Faults(Read_Text(png)), "");
     const Picture picture = Decode_Png(png);
     EXPECT_EQ(picture.Width, side);
     EXPECT_EQ(picture.Height, side);
@@ -310,8 +323,8 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
   }
   const Cli_Result missing_folder = Run({"export", Pyramid, "7", Path("none/out.png")});
   EXPECT_EQ(missing_folder.Status, 1);
-  EXPECT_EQ(missing_folder.Err,
-            "orvane-cli: " + Path("none/out.png") + ": File not found (No such file or directory)\n");
+  EXPECT_EQ(missing_folder.Err, "orvane-cli: " + Path("none/out.png") +
+                                    ": File not found (No such file or directory)\n");
 
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result not_whole = Run({"export", short_file, "0", Path("out.png")});
@@ -321,17 +334,27 @@ TEST_F(Cli_Export, FailuresLeaveTheOldPicture) {
   EXPECT_FALSE(std::filesystem::exists(Path("out.png")));
 }
 
-// As cp does, export refuses to write over its own pyramid, by whatever name.
+// As cp does, export refuses to write over its own pyramid, by whatever name:
+// a hard link, or a symbolic link whose target the picture would replace.
 TEST_F(Cli_Export, AnOutputThatIsThePyramidItselfIsRefused) {
   const std::string pyramid_bytes = Read_Text(Pyramid);
-  const std::string same = Path("same.pgm");
-  ASSERT_EQ(link(Pyramid.c_str(), same.c_str()), 0);
-  const Cli_Result result = Run({"export", Pyramid, "7", same});
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.Err, "orvane-cli: '" + Pyramid + "' and '" + same + "' are the same file\n");
-  EXPECT_EQ(Read_Text(Pyramid), pyramid_bytes);
-  EXPECT_EQ(std::filesystem::hard_link_count(Pyramid), 2u);
+  const struct {
+    std::string output;
+    int (*make)(const char* target, const char* name);
+    std::uintmax_t links;
+  } cases[] = {{Path("same.pgm"), link, 2}, {Path("same.png"), symlink, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    ASSERT_EQ(c.make(Pyramid.c_str(), c.output.c_str()), 0);
+    const Cli_Result result = Run({"export", Pyramid, "2", c.output});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
+              "orvane-cli: '" + Pyramid + "' and '" + c.output + "' are the same file\n");
+    EXPECT_EQ(Read_Text(Pyramid), pyramid_bytes);
+    EXPECT_EQ(std::filesystem::hard_link_count(Pyramid), c.links);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("same.png")));
 }
 
 // An export that takes more than a second (here its output is held by a
@@ -374,8 +397,9 @@ TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result all = Run({"verify", coarse, Pyramid, finest, short_file});
   EXPECT_EQ(all.Status, 1);
-  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse_bad + "\n" + Lines(Loading_Log(Pyramid, 7)) +
-                         "OK\n" + Lines(Loading_Log(finest, 7)) + finest_bad + "\n" +
+  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse_bad + "\n" +
+                         Lines(Loading_Log(Pyramid, 7)) + "OK\n" + Lines(Loading_Log(finest, 7)) +
+                         finest_bad + "\n" +
                          Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
   EXPECT_EQ(all.Err, "orvane-cli: " + coarse + ": " + coarse_bad + "\n" + "orvane-cli: " + finest +
                          ": " + finest_bad + "\n" + "orvane-cli: " + short_file +

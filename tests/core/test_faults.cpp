@@ -1,5 +1,5 @@
 // Faults made for real: a full disk, access denied, a failed allocation,
-// files too large to be pyramids. Set_Worker_Count chooses the single-thread or
+// files too large to be pyramids. Set_Worker_Count_For_Tests chooses the single-thread or
 // the split transfers where the case needs one of them.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 #include "Errors.h"
 #include "RecordingCommands.h"
 #include "SmallDisk.h"
-#include "Workers.h"
+#include "WorkerCountForTests.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
   } cases[] = {{"photo.256", 65536, "160k", 0}, {"photo.4K", 16777216, "34m", 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layer);
-    Set_Worker_Count(c.workers);
+    Set_Worker_Count_For_Tests(c.workers);
     const std::string disk = Path("disk");
     std::filesystem::create_directory(disk);
     const TSmall_Disk small_disk(disk, c.disk_size);
@@ -42,7 +42,7 @@ TEST_F(Faults, AFullDiskLeavesTheExistingPyramidFileIntact) {
     Write_File("disk/photo.PYR", old_pyramid);
 
     const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
-    Set_Worker_Count(0);
+    Set_Worker_Count_For_Tests(0);
     EXPECT_EQ(e.ErrorCode, 101);
     EXPECT_STREQ(e.what(), "Disk full");
     EXPECT_EQ(Commands.Log.size(), 14u);

@@ -64,12 +64,21 @@ TEST(Layer_From_Size, WholePyramidsOnly) {
   for (const auto& [size, layer] : cases) {
     Pyramid_Cells = size;
     EXPECT_EQ(Layer_From_Size(), layer) << size;
+    EXPECT_EQ(Layer_Of_Cell_Count(size), layer) << size;
   }
   for (const auto& row : Layer_Table) {
     Pyramid_Cells = row.pyramid;
     EXPECT_EQ(Layer_From_Size(), row.k);
   }
   Pyramid_Cells = 0;
+}
+
+// A file's size may pass 32 bits: the seventeen-layer size and those that
+// wrap to a whole pyramid's in 32 bits are no pyramid.
+TEST(Layer_From_Size, FileSizesBeyond32BitsAreNoPyramid) {
+  for (const std::int64_t size : {std::int64_t{5726623061}, std::int64_t{4294967296} + 87381,
+                                  std::int64_t{4294967296} + 1, std::int64_t{1} << 62})
+    EXPECT_EQ(Layer_Of_Cell_Count(size), -1) << size;
 }
 
 TEST(ZOrder, IndexExamples) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DefinePyramidUnit.h"
+#include "KernelPathForTests.h"
 #include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidReference.h"
@@ -157,12 +158,15 @@ TEST(Kernel_Paths, PortableAlwaysTheFastestByDefaultOthersOnlyWhereAvailable) {
   ASSERT_FALSE(available.empty());
   EXPECT_EQ(available.front(), TKernel_Path::Portable);
   EXPECT_EQ(Kernel_Path(), available.back());
-#if defined(__x86_64__) && !defined(ORVANE_PORTABLE_KERNELS)
+#ifdef ORVANE_PORTABLE_KERNELS
+  EXPECT_EQ(available, std::vector<TKernel_Path>{TKernel_Path::Portable});
+#elif defined(__x86_64__)
   EXPECT_NE(std::find(available.begin(), available.end(), TKernel_Path::Sse2), available.end());
 #endif
   for (const TKernel_Path path : {TKernel_Path::Portable, TKernel_Path::Sse2, TKernel_Path::Ssse3})
     if (std::find(available.begin(), available.end(), path) == available.end()) {
-      EXPECT_THROW(Select_Kernel_Path(path), std::invalid_argument) << Kernel_Path_Name(path);
+      EXPECT_THROW(Select_Kernel_Path_For_Tests(path), std::invalid_argument)
+          << Kernel_Path_Name(path);
       EXPECT_EQ(Kernel_Path(), available.back());
     }
 }

@@ -9,7 +9,7 @@
 #include "KernelPaths.h"
 #include "PyramidBuild.h"
 #include "PyramidCheck.h"
-#include "Workers.h"
+#include "WorkerCountForTests.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST(Pyramid_Check, TheRootAgainstItsFourChildren) {
 // The check on each count of workers.
 class Pyramid_Check_On_Workers : public testing::TestWithParam<int> {
 protected:
-  void SetUp() override { Set_Worker_Count(GetParam()); }
-  void TearDown() override { Set_Worker_Count(0); }
+  void SetUp() override { Set_Worker_Count_For_Tests(GetParam()); }
+  void TearDown() override { Set_Worker_Count_For_Tests(0); }
 };
 INSTANTIATE_TEST_SUITE_P(Workers, Pyramid_Check_On_Workers, testing::ValuesIn(Test_Worker_Counts));
 

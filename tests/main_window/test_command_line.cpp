@@ -30,6 +30,12 @@ TEST(Command_Line, AtMostOneFileAndOnlyHelpAndVersionAsOptions) {
       {{"--", "--help"}, TAction::Start, "--help", ""},
       {{"--", "-x"}, TAction::Start, "-x", ""},
       {{"-"}, TAction::Start, "-", ""},
+      // Only the exact spellings are options: no abbreviation, "=" or run of letters.
+      {{"--hel"}, TAction::Usage_Error, "", "unknown option '--hel'"},
+      {{"--vers", "a.PYR"}, TAction::Usage_Error, "", "unknown option '--vers'"},
+      {{"--help=1"}, TAction::Usage_Error, "", "unknown option '--help=1'"},
+      {{"-hh"}, TAction::Usage_Error, "", "unknown option '-hh'"},
+      {{"a.PYR", "-x", "--version"}, TAction::Version, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

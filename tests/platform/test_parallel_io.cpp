@@ -21,7 +21,7 @@
 #include "SmallDisk.h"
 #include "StallingBuffer.h"
 #include "SyscallFilters.h"
-#include "Workers.h"
+#include "WorkerCountForTests.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int Worker_Counts[] = {1, 2, 3, 4, 16};
 class Parallel_Io : public Commands_Test {
 protected:
   void TearDown() override {
-    Set_Worker_Count(0);
+    Set_Worker_Count_For_Tests(0);
     Commands_Test::TearDown();
   }
 
@@ -64,7 +64,7 @@ TEST_F(Parallel_Io, TransfersAreByteForByteWhateverTheWorkerCount) {
   const std::string name = Path("p.PYR");
   for (const int count : Worker_Counts) {
     SCOPED_TRACE("workers: " + std::to_string(count));
-    Set_Worker_Count(count);
+    Set_Worker_Count_For_Tests(count);
     {
       TSave_File file(name);
       std::int64_t done = 0;
@@ -101,7 +101,7 @@ TEST_F(Parallel_Io, ConversionAndLoadingGiveTheSameBytesOnAnyWorkerCount) {
     std::vector<TCell> first_pyramid;
     for (const int count : Worker_Counts) {
       SCOPED_TRACE(layer + ", workers: " + std::to_string(count));
-      Set_Worker_Count(count);
+      Set_Worker_Count_For_Tests(count);
       Commands.Generate_Pyramid(layer);
       ASSERT_EQ(Commands.Log.back(), "Conversion Complete");
       const std::string pyramid_file = Change_File_Ext(layer, ".PYR");
@@ -122,7 +122,7 @@ TEST_F(Parallel_Io, AShortFileIsReadBeyondItsEnd) {
   const std::string name = Write_File("short", Random_Bytes(20 * MiB + 1, 6));
   std::vector<TCell> buffer(40 * MiB);
   for (const int count : {1, 4, 16}) {
-    Set_Worker_Count(count);
+    Set_Worker_Count_For_Tests(count);
     TRead_File file(name);
     const EInOutError e = Raised_Io_Error([&] { file.Read(buffer.data(), 40 * MiB); });
     EXPECT_EQ(e.ErrorCode, 100) << count << " workers";
@@ -139,7 +139,7 @@ TEST_F(Parallel_Io, AFileThatShrinksDuringTheReadIsReadBeyondItsEnd) {
   if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
   const std::int64_t size = 32 * MiB;
   for (const int count : {1, 4}) {
-    Set_Worker_Count(count);
+    Set_Worker_Count_For_Tests(count);
     const std::string name = Write_File("disk/shrinking", Random_Bytes(size, 7));
     TRead_File file(name);
     ASSERT_EQ(file.Size(), size);
@@ -159,7 +159,7 @@ TEST_F(Parallel_Io, AFullDiskDuringALargeWriteIsDiskFullAndLeavesNothing) {
   if (!small_disk.Mounted) GTEST_SKIP() << small_disk.Error;
   const std::vector<TCell> bytes = Random_Bytes(40 * MiB, 8);
   for (const int count : {1, 4}) {
-    Set_Worker_Count(count);
+    Set_Worker_Count_For_Tests(count);
     TSave_File file(disk + "/p.PYR");
     // The first part fits, the second does not.
     file.Write(bytes.data(), 8 * MiB);
@@ -176,7 +176,7 @@ TEST_F(Parallel_Io, AFailureOfTheCallersPlainShareOfAMappedWriteIsRaised) {
   const std::vector<TCell> bytes = Random_Bytes(24 * MiB, 11);
   for (const auto& [errno_value, code] : {std::pair{ENOSPC, 101}, std::pair{EIO, 1000 + EIO}}) {
     const int status = Run_In_Child([&, errno_value = errno_value, code = code] {
-      Set_Worker_Count(4);
+      Set_Worker_Count_For_Tests(4);
       if (!Fail_Positioned_Writes(errno_value)) return 90;
       TSave_File file(Path("p.PYR"));
       const EInOutError e = Raised_Io_Error(
@@ -195,7 +195,7 @@ TEST_F(Parallel_Io, AFileSystemThatCannotReserveRoomGetsAPlainWrite) {
   const TSmall_Disk ramfs(disk, "0", "ramfs");
   if (!ramfs.Mounted) GTEST_SKIP() << ramfs.Error;
   const std::vector<TCell> bytes = Random_Bytes(24 * MiB + 1, 9);
-  Set_Worker_Count(4);
+  Set_Worker_Count_For_Tests(4);
   TSave_File file(disk + "/p.PYR");
   file.Write(bytes.data(), std::int64_t(bytes.size()));
   file.Commit();
@@ -204,7 +204,7 @@ TEST_F(Parallel_Io, AFileSystemThatCannotReserveRoomGetsAPlainWrite) {
 
 TEST_F(Parallel_Io, WorkersThatCannotStartLeaveTheirPartToTheCaller) {
   const std::string layer = Write_File("layer.4K", Random_Bytes(16 * MiB, 10));
-  Set_Worker_Count(1);
+  Set_Worker_Count_For_Tests(1);
   Commands.Generate_Pyramid(layer);
   const std::vector<TCell> expected = Read_File(Path("layer.PYR"));
   Commands.Free_Pyramid();
@@ -221,7 +221,7 @@ TEST_F(Parallel_Io, WorkersThatCannotStartLeaveTheirPartToTheCaller) {
       return 95;
     } catch (const std::system_error&) {
     }
-    Set_Worker_Count(16);
+    Set_Worker_Count_For_Tests(16);
     Recording_Commands commands;
     commands.Reset_Pyramid();
     commands.Generate_Pyramid(layer);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "FileNames.h"
 #include "LeaseHolder.h"
 #include "RecordingCommands.h"
 #include "SyscallFilters.h"
@@ -307,6 +309,8 @@ struct TSave_Case {
   bool On_Fuse = false;
 };
 
+void PrintTo(const TSave_Case& Case, std::ostream* Out) { *Out << Case.What; }
+
 void Convert(const TSave_Case& Case, TOutcome& Outcome) {
   umask(022);
   if (Case.No_Unnamed_Files && !Refuse_Unnamed_Files()) _exit(80);
@@ -392,7 +396,7 @@ struct TFuse_View {
   // kept by FUSE as .fuse_hidden* in the Source folder, here Folder, until
   // its handles are released, which comes a moment after the program ended.
   static void Wait_For_Releases(int Folder) {
-    const std::string path = "/proc/self/fd/" + std::to_string(Folder);
+    const std::string path = Descriptor_Path(Folder);
     const auto hidden_left = [&] {
       std::error_code ignored;
       for (const auto& e : std::filesystem::directory_iterator(path, ignored))
@@ -483,8 +487,7 @@ protected:
     }
 
     char path[4096];
-    const ssize_t n =
-        readlink(("/proc/self/fd/" + std::to_string(work)).c_str(), path, sizeof path);
+    const ssize_t n = readlink(Descriptor_Path(work).c_str(), path, sizeof path);
     std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
     const TFuse_View fuse(Case.On_Fuse ? folder : "", Path("fuse"));
     if (Case.On_Fuse && !fuse.Mounted) {
@@ -591,398 +594,468 @@ void Append_Only_Folder(bool With_Pyramid) {
   Add_Inode_Flags("log", FS_APPEND_FL);
 }
 
-TEST_F(Saving, RealFaultsAndTheFileThatWasThereBefore) {
-  const std::string long_name = std::string(251, 'n');
-  const TSave_Case cases[] = {
-      {.What = "a new pyramid",
-       .Build = [] { Put("FACE.002", Layer_002); },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); }},
-      {.What = "a name of 255 bytes",
-       .Build = [&] { Put(long_name + ".002", Layer_002); },
-       .Input = long_name + ".002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [&](TSnapshot& s) { s[long_name + ".PYR"] = New_Pyramid(); }},
-      {.What = "a write-protected pyramid of the user's own is refused",
-       .Build =
-           [] {
-             Make_Folder("mine", 0755, Nobody);
-             Put("mine/FACE.002", Layer_002);
-             Put("mine/FACE.PYR", Old_Bytes, 0444, Nobody);
-           },
-       .Input = "mine/FACE.002",
-       .Code = 5,
-       .Lines = 13,
-       .As_Nobody = true},
-      {.What = "a write-protected pyramid of root's in a folder of the user's is refused",
-       .Build =
-           [] {
-             Make_Folder("mine", 0755, Nobody);
-             Put("mine/FACE.002", Layer_002);
-             Put("mine/FACE.PYR", Old_Bytes, 0444);
-           },
-       .Input = "mine/FACE.002",
-       .Code = 5,
-       .Lines = 13,
-       .As_Nobody = true},
-      {.What = "a folder the user may not write, holding a pyramid the user may write: in place",
-       .Build =
-           [] {
-             Make_Folder("ro", 0755);
-             Put("ro/FACE.002", Layer_002);
-             Put("ro/FACE.PYR", Old_Bytes, 0644, Nobody);
-             chmod("ro", 0555);
-           },
-       .Input = "ro/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "ro/FACE.PYR"); },
-       .As_Nobody = true},
-      {.What = "a sticky folder holding another user's writable pyramid: in place",
-       .Build =
-           [] {
-             Make_Folder("shared", 01777);
-             Put("shared/FACE.002", Layer_002);
-             Put("shared/FACE.PYR", Old_Bytes, 0666);
-           },
-       .Input = "shared/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "shared/FACE.PYR"); },
-       .As_Nobody = true},
-      {.What = "a user's pyramid converted by root keeps its owner, permission bits, attributes "
-               "and access list, and loses its set-user-ID, set-group-ID and sticky bits",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes, 07640, Nobody);
-             Attribute("FACE.PYR", "user.origin", "scanner 7");
-             Attribute("FACE.PYR", "system.posix_acl_access", Access_List());
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change =
-           [](TSnapshot& s) {
-             Becomes_New(s, "FACE.PYR");
-             s["FACE.PYR"].Mode = 0664;  // the access list's mask stands for the group bits
-           }},
-      {.What = "set-user-ID bits are not copied",
-       .Build =
-           [] {
-             Put("SUID.002", Layer_002);
-             Put("SUID.PYR", Old_Bytes, 06777, Nobody);
-           },
-       .Input = "SUID.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change =
-           [](TSnapshot& s) {
-             Becomes_New(s, "SUID.PYR");
-             s["SUID.PYR"].Mode = 0777;
-           }},
-      {.What = "a pyramid with a second hard link is written in place",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes);
-             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change =
-           [](TSnapshot& s) {
-             Becomes_New(s, "FACE.PYR");
-             Becomes_New(s, "copy.PYR");
-           }},
-      {.What = "a link to a pyramid in another folder: that file is replaced, the link stays",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Make_Folder("other", 0755);
-             Put("other/real.PYR", Old_Bytes, 0640, Nobody);
-             Link("other/real.PYR", "FACE.PYR");
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "other/real.PYR"); }},
-      {.What = "a dangling link makes the file it names",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Link("missing.PYR", "FACE.PYR");
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { s["missing.PYR"] = New_Pyramid(); }},
-      {.What = "a link to itself is an invalid file name",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Link("FACE.PYR", "FACE.PYR");
-           },
-       .Input = "FACE.002",
-       .Code = 3,
-       .Lines = 13},
-      {.What = "a socket as the pyramid is refused",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Socket("FACE.PYR");
-           },
-       .Input = "FACE.002",
-       .Code = 5,
-       .Lines = 13},
-      {.What = "a socket as the layer is refused",
-       .Build = [] { Socket("FACE.002"); },
-       .Input = "FACE.002",
-       .Code = 5,
-       .Lines = 10},
-      {.What = "a terminal as the layer is refused",
-       .Build = [] { Link("/dev/tty", "FACE.002"); },
-       .Input = "FACE.002",
-       .Code = 5,
-       .Lines = 10},
-      {.What = "past the file-size limit, the disk is full and the old file whole",
-       .Build =
-           [] {
-             Sparse("FACE.1K", 1048576);
-             Put("FACE.PYR", Old_Bytes);
-           },
-       .Input = "FACE.1K",
-       .Code = 101,
-       .Lines = 14,
-       .File_Size_Limit = 1000000},
-      {.What = "the same without unnamed files",
-       .Build =
-           [] {
-             Sparse("FACE.1K", 1048576);
-             Put("FACE.PYR", Old_Bytes);
-           },
-       .Input = "FACE.1K",
-       .Code = 101,
-       .Lines = 14,
-       .File_Size_Limit = 1000000,
-       .No_Unnamed_Files = true},
-      {.What = "without unnamed files a named temporary file replaces the pyramid",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes, 0600, Nobody);
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
-       .No_Unnamed_Files = true},
-      {.What = "on FUSE (bindfs), which has no unnamed files, a named file replaces the pyramid",
-       .Build = Layer_And_Old_Pyramid,
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = Pyramid_Becomes_New,
-       .On_Fuse = true},
-      {.What = "a relative link in a folder whose path is longer than PATH_MAX",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("real.PYR", Old_Bytes);
-             Link("real.PYR", "FACE.PYR");
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "real.PYR"); },
-       .Depth = 22},
-      {.What = "an append-only folder is written in place: a temporary file's name could not go",
-       .Build = [] { Append_Only_Folder(true); },
-       .Input = "log/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
-       .Needs = "inode flags (chattr +a)"},
-      {.What = "the same without unnamed files",
-       .Build = [] { Append_Only_Folder(true); },
-       .Input = "log/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
-       .No_Unnamed_Files = true,
-       .Needs = "inode flags (chattr +a)"},
-      {.What = "an append-only folder that the user may not read is still known as one",
-       .Build =
-           [] {
-             Make_Folder("hidden", 0733);
-             Put("hidden/FACE.002", Layer_002);
-             Put("hidden/FACE.PYR", Old_Bytes, 0644, Nobody);
-             Add_Inode_Flags("hidden", FS_APPEND_FL);
-           },
-       .Input = "hidden/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "hidden/FACE.PYR"); },
-       .As_Nobody = true,
-       .Needs = "inode flags (chattr +a)"},
-      {.What = "a new pyramid in an append-only folder gets its own name at once",
-       .Build = [] { Append_Only_Folder(false); },
-       .Input = "log/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { s["log/FACE.PYR"] = New_Pyramid(); },
-       .Needs = "inode flags (chattr +a)"},
-      {.What = "a rename refused in the end: the bytes go over the old file in place",
-       .Build = Layer_And_Old_Pyramid,
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = Pyramid_Becomes_New,
-       .In_Child =
-           [] {
-             Fail({__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY);
-           }},
-      {.What = "a file mounted over the pyramid's name (a bind mount) is written in place",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Make_Folder("volume", 0755);
-             Put("volume/real.PYR", Old_Bytes);
-             Put("FACE.PYR", {});
-             Bind("volume/real.PYR", "FACE.PYR");
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change =
-           [](TSnapshot& s) {
-             Becomes_New(s, "FACE.PYR");
-             Becomes_New(s, "volume/real.PYR");
-           },
-       .Needs = "root, to bind-mount a file"},
-      {.What = "a read lease on the pyramid is broken and waited for",
-       .Build = Layer_And_Old_Pyramid,
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = Pyramid_Becomes_New,
-       .Leased = "FACE.PYR",
-       .Lease = F_RDLCK},
-      {.What = "a write lease on the layer file is broken and waited for",
-       .Build = [] { Put("FACE.002", Layer_002); },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); },
-       .Leased = "FACE.002",
-       .Lease = F_WRLCK},
-      {.What = "another process truncating a pyramid written in place cannot end the save",
-       .Build =
-           [] {
-             Sparse("FACE.4K", 16777216);
-             Put("FACE.PYR", Old_Bytes);
-             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
-           },
-       .Input = "FACE.4K",
-       .Code = 0,
-       .Lines = 15,
-       .Change =
-           [](TSnapshot& s) {
-             s["FACE.PYR"].Content = s["copy.PYR"].Content = "22369621 bytes, its end unwritten";
-           },
-       .Truncated = "FACE.PYR",
-       .Truncated_Size = 22369621},
-      {.What = "the inode flags that the owner set (chattr +d +A +S) are kept",
-       .Build =
-           [] {
-             Layer_And_Old_Pyramid();
-             Add_Inode_Flags("FACE.PYR", FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = Pyramid_Becomes_New,
-       .Needs = "inode flags (chattr +d +A +S)"},
-      {.What = "an attribute the user may not read (a file of mode 0200) is kept in place",
-       .Build =
-           [] {
-             Make_Folder("mine", 0755, Nobody);
-             Put("mine/FACE.002", Layer_002);
-             Put("mine/FACE.PYR", Old_Bytes, 0200, Nobody);
-             Attribute("mine/FACE.PYR", "user.origin", "scanner 7");
-           },
-       .Input = "mine/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
-       .As_Nobody = true},
-      {.What = "a pyramid whose user and group differ (nobody:root) keeps both",
-       .Build =
-           [] {
-             Put("FACE.002", Layer_002);
-             Put("FACE.PYR", Old_Bytes, 0640);
-             Owned_By("FACE.PYR", Nobody, 0);
-           },
-       .Input = "FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); }},
-      {.What = "in a folder with a default access list, the new file has the old one's "
-               "attributes and no others",
-       .Build =
-           [] {
-             Make_Folder("acl", 0755);
-             Attribute("acl", "system.posix_acl_default", Access_List());
-             Put("acl/FACE.002", Layer_002);
-             Put("acl/FACE.PYR", Old_Bytes);
-             if (removexattr("acl/FACE.PYR", "system.posix_acl_access") != 0) _exit(97);
-           },
-       .Input = "acl/FACE.002",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { Becomes_New(s, "acl/FACE.PYR"); }},
-      {.What = "a link into another folder under a file-size limit: that file is replaced, so "
-               "it stays whole",
-       .Build =
-           [] {
-             Sparse("FACE.1K", 1048576);
-             Make_Folder("other", 0755);
-             Put("other/real.PYR", Old_Bytes);
-             Link("other/real.PYR", "FACE.PYR");
-           },
-       .Input = "FACE.1K",
-       .Code = 101,
-       .Lines = 14,
-       .File_Size_Limit = 1000000},
-      {.What = "pinned to one core, a large pyramid gets the one plain write (no pwrite)",
-       .Build =
-           [] {
-             Sparse("FACE.4K", 16777216);
-             Put("FACE.PYR", Old_Bytes);
-           },
-       .Input = "FACE.4K",
-       .Code = 0,
-       .Lines = 15,
-       .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "22369621 bytes"; },
-       .In_Child =
-           [] {
-             Pin_To_One_Core();
-             Fail({__NR_pwrite64}, EIO);
-           }},
-      {.What = "a reservation of room that fails with EIO: an error, and the old file whole",
-       .Build = Layer_And_Old_Pyramid,
-       .Input = "FACE.002",
-       .Code = 1000 + EIO,
-       .Lines = 14,
-       .In_Child = [] { Fail({__NR_fallocate}, EIO); }},
-  };
-  for (const TSave_Case& c : cases) Run(c);
+const std::string Long_Name = std::string(251, 'n');
+
+// What a user's files meet, one case each: real faults, and the file that
+// was there before in every shape it can take.
+const TSave_Case Real_Fault_Cases[] = {
+    {.What = "a new pyramid",
+     .Build = [] { Put("FACE.002", Layer_002); },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); }},
+    {.What = "a name of 255 bytes",
+     .Build = [] { Put(Long_Name + ".002", Layer_002); },
+     .Input = Long_Name + ".002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { s[Long_Name + ".PYR"] = New_Pyramid(); }},
+    {.What = "a write-protected pyramid of the user's own is refused",
+     .Build =
+         [] {
+           Make_Folder("mine", 0755, Nobody);
+           Put("mine/FACE.002", Layer_002);
+           Put("mine/FACE.PYR", Old_Bytes, 0444, Nobody);
+         },
+     .Input = "mine/FACE.002",
+     .Code = 5,
+     .Lines = 13,
+     .As_Nobody = true},
+    {.What = "a write-protected pyramid of root's in a folder of the user's is refused",
+     .Build =
+         [] {
+           Make_Folder("mine", 0755, Nobody);
+           Put("mine/FACE.002", Layer_002);
+           Put("mine/FACE.PYR", Old_Bytes, 0444);
+         },
+     .Input = "mine/FACE.002",
+     .Code = 5,
+     .Lines = 13,
+     .As_Nobody = true},
+    {.What = "a folder the user may not write, holding a pyramid the user may write: in place",
+     .Build =
+         [] {
+           Make_Folder("ro", 0755);
+           Put("ro/FACE.002", Layer_002);
+           Put("ro/FACE.PYR", Old_Bytes, 0644, Nobody);
+           chmod("ro", 0555);
+         },
+     .Input = "ro/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "ro/FACE.PYR"); },
+     .As_Nobody = true},
+    {.What = "a sticky folder holding another user's writable pyramid: in place",
+     .Build =
+         [] {
+           Make_Folder("shared", 01777);
+           Put("shared/FACE.002", Layer_002);
+           Put("shared/FACE.PYR", Old_Bytes, 0666);
+         },
+     .Input = "shared/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "shared/FACE.PYR"); },
+     .As_Nobody = true},
+    {.What = "a user's pyramid converted by root keeps its owner, permission bits, attributes "
+             "and access list, and loses its set-user-ID, set-group-ID and sticky bits",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", Old_Bytes, 07640, Nobody);
+           Attribute("FACE.PYR", "user.origin", "scanner 7");
+           Attribute("FACE.PYR", "system.posix_acl_access", Access_List());
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           Becomes_New(s, "FACE.PYR");
+           s["FACE.PYR"].Mode = 0664;  // the access list's mask stands for the group bits
+         }},
+    {.What = "set-user-ID bits are not copied",
+     .Build =
+         [] {
+           Put("SUID.002", Layer_002);
+           Put("SUID.PYR", Old_Bytes, 06777, Nobody);
+         },
+     .Input = "SUID.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           Becomes_New(s, "SUID.PYR");
+           s["SUID.PYR"].Mode = 0777;
+         }},
+    {.What = "a pyramid with a second hard link is written in place",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", Old_Bytes);
+           if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           Becomes_New(s, "FACE.PYR");
+           Becomes_New(s, "copy.PYR");
+         }},
+    {.What = "a shorter pyramid over a longer one with a second hard link: written in place, "
+             "no old tail left",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", std::vector<char>(21, 7));
+           if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           Becomes_New(s, "FACE.PYR");
+           Becomes_New(s, "copy.PYR");
+         }},
+    {.What = "a link to a pyramid in another folder: that file is replaced, the link stays",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Make_Folder("other", 0755);
+           Put("other/real.PYR", Old_Bytes, 0640, Nobody);
+           Link("other/real.PYR", "FACE.PYR");
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "other/real.PYR"); }},
+    {.What = "a dangling link makes the file it names",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Link("missing.PYR", "FACE.PYR");
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { s["missing.PYR"] = New_Pyramid(); }},
+    {.What = "a link to itself is an invalid file name",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Link("FACE.PYR", "FACE.PYR");
+         },
+     .Input = "FACE.002",
+     .Code = 3,
+     .Lines = 13},
+    {.What = "a socket as the pyramid is refused",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Socket("FACE.PYR");
+         },
+     .Input = "FACE.002",
+     .Code = 5,
+     .Lines = 13},
+    {.What = "a socket as the layer is refused",
+     .Build = [] { Socket("FACE.002"); },
+     .Input = "FACE.002",
+     .Code = 5,
+     .Lines = 10},
+    {.What = "a terminal as the layer is refused",
+     .Build = [] { Link("/dev/tty", "FACE.002"); },
+     .Input = "FACE.002",
+     .Code = 5,
+     .Lines = 10},
+    {.What = "past the file-size limit, the disk is full and the old file whole",
+     .Build =
+         [] {
+           Sparse("FACE.1K", 1048576);
+           Put("FACE.PYR", Old_Bytes);
+         },
+     .Input = "FACE.1K",
+     .Code = 101,
+     .Lines = 14,
+     .File_Size_Limit = 1000000},
+    {.What = "past the file-size limit without unnamed files, the disk is full and the old file "
+             "whole",
+     .Build =
+         [] {
+           Sparse("FACE.1K", 1048576);
+           Put("FACE.PYR", Old_Bytes);
+         },
+     .Input = "FACE.1K",
+     .Code = 101,
+     .Lines = 14,
+     .File_Size_Limit = 1000000,
+     .No_Unnamed_Files = true},
+    {.What = "without unnamed files a named temporary file replaces the pyramid",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", Old_Bytes, 0600, Nobody);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
+     .No_Unnamed_Files = true},
+    {.What = "on FUSE (bindfs), which has no unnamed files, a named file replaces the pyramid",
+     .Build = Layer_And_Old_Pyramid,
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = Pyramid_Becomes_New,
+     .On_Fuse = true},
+    {.What = "a relative link in a folder whose path is longer than PATH_MAX",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("real.PYR", Old_Bytes);
+           Link("real.PYR", "FACE.PYR");
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "real.PYR"); },
+     .Depth = 22},
+    {.What = "an append-only folder is written in place: a temporary file's name could not go",
+     .Build = [] { Append_Only_Folder(true); },
+     .Input = "log/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
+     .Needs = "inode flags (chattr +a)"},
+    {.What = "an append-only folder without unnamed files is written in place",
+     .Build = [] { Append_Only_Folder(true); },
+     .Input = "log/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
+     .No_Unnamed_Files = true,
+     .Needs = "inode flags (chattr +a)"},
+    {.What = "an append-only folder that the user may not read is still known as one",
+     .Build =
+         [] {
+           Make_Folder("hidden", 0733);
+           Put("hidden/FACE.002", Layer_002);
+           Put("hidden/FACE.PYR", Old_Bytes, 0644, Nobody);
+           Add_Inode_Flags("hidden", FS_APPEND_FL);
+         },
+     .Input = "hidden/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "hidden/FACE.PYR"); },
+     .As_Nobody = true,
+     .Needs = "inode flags (chattr +a)"},
+    {.What = "a new pyramid in an append-only folder gets its own name at once",
+     .Build = [] { Append_Only_Folder(false); },
+     .Input = "log/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { s["log/FACE.PYR"] = New_Pyramid(); },
+     .Needs = "inode flags (chattr +a)"},
+    {.What = "a rename refused in the end: the bytes go over the old file in place",
+     .Build = Layer_And_Old_Pyramid,
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = Pyramid_Becomes_New,
+     .In_Child =
+         [] {
+           Fail({__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY);
+         }},
+    {.What = "a file mounted over the pyramid's name (a bind mount) is written in place",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Make_Folder("volume", 0755);
+           Put("volume/real.PYR", Old_Bytes);
+           Put("FACE.PYR", {});
+           Bind("volume/real.PYR", "FACE.PYR");
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           Becomes_New(s, "FACE.PYR");
+           Becomes_New(s, "volume/real.PYR");
+         },
+     .Needs = "root, to bind-mount a file"},
+    {.What = "a read lease on the pyramid is broken and waited for",
+     .Build = Layer_And_Old_Pyramid,
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = Pyramid_Becomes_New,
+     .Leased = "FACE.PYR",
+     .Lease = F_RDLCK},
+    {.What = "a write lease on the layer file is broken and waited for",
+     .Build = [] { Put("FACE.002", Layer_002); },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { s["FACE.PYR"] = New_Pyramid(); },
+     .Leased = "FACE.002",
+     .Lease = F_WRLCK},
+    {.What = "another process truncating a pyramid written in place cannot end the save",
+     .Build =
+         [] {
+           Sparse("FACE.4K", 16777216);
+           Put("FACE.PYR", Old_Bytes);
+           if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+         },
+     .Input = "FACE.4K",
+     .Code = 0,
+     .Lines = 15,
+     .Change =
+         [](TSnapshot& s) {
+           s["FACE.PYR"].Content = s["copy.PYR"].Content = "22369621 bytes, its end unwritten";
+         },
+     .Truncated = "FACE.PYR",
+     .Truncated_Size = 22369621},
+    {.What = "the inode flags that the owner set (chattr +d +A +S) are kept",
+     .Build =
+         [] {
+           Layer_And_Old_Pyramid();
+           Add_Inode_Flags("FACE.PYR", FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = Pyramid_Becomes_New,
+     .Needs = "inode flags (chattr +d +A +S)"},
+    {.What = "a user's own pyramid marked not to be dumped (chattr +d), converted by that user, "
+             "keeps the mark",
+     .Build =
+         [] {
+           Make_Folder("mine", 0755, Nobody);
+           Put("mine/FACE.002", Layer_002);
+           Put("mine/FACE.PYR", Old_Bytes, 0644, Nobody);
+           Add_Inode_Flags("mine/FACE.PYR", FS_NODUMP_FL);
+         },
+     .Input = "mine/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
+     .As_Nobody = true,
+     .Needs = "inode flags (chattr +d)"},
+    {.What = "an attribute the user may not read (a file of mode 0200) is kept in place",
+     .Build =
+         [] {
+           Make_Folder("mine", 0755, Nobody);
+           Put("mine/FACE.002", Layer_002);
+           Put("mine/FACE.PYR", Old_Bytes, 0200, Nobody);
+           Attribute("mine/FACE.PYR", "user.origin", "scanner 7");
+         },
+     .Input = "mine/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
+     .As_Nobody = true},
+    {.What = "a pyramid whose user and group differ (nobody:root) keeps both",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", Old_Bytes, 0640);
+           Owned_By("FACE.PYR", Nobody, 0);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); }},
+    {.What = "in a folder with a default access list, the new file has the old one's "
+             "attributes and no others",
+     .Build =
+         [] {
+           Make_Folder("acl", 0755);
+           Attribute("acl", "system.posix_acl_default", Access_List());
+           Put("acl/FACE.002", Layer_002);
+           Put("acl/FACE.PYR", Old_Bytes);
+           if (removexattr("acl/FACE.PYR", "system.posix_acl_access") != 0) _exit(97);
+         },
+     .Input = "acl/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "acl/FACE.PYR"); }},
+    {.What = "a link into another folder under a file-size limit: that file is replaced, so "
+             "it stays whole",
+     .Build =
+         [] {
+           Sparse("FACE.1K", 1048576);
+           Make_Folder("other", 0755);
+           Put("other/real.PYR", Old_Bytes);
+           Link("other/real.PYR", "FACE.PYR");
+         },
+     .Input = "FACE.1K",
+     .Code = 101,
+     .Lines = 14,
+     .File_Size_Limit = 1000000},
+    {.What = "pinned to one core, a large pyramid gets the one plain write (no pwrite)",
+     .Build =
+         [] {
+           Sparse("FACE.4K", 16777216);
+           Put("FACE.PYR", Old_Bytes);
+         },
+     .Input = "FACE.4K",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "22369621 bytes"; },
+     .In_Child =
+         [] {
+           Pin_To_One_Core();
+           Fail({__NR_pwrite64}, EIO);
+         }},
+    // With only standard input, output and error open before, the new file
+    // is the save's fourth descriptor (after the old file, its folder and
+    // the path handle): 6.
+    {.What = "a close of the new file that reports EIO (as NFS and FUSE may): an error, and the "
+             "old file whole",
+     .Build = Layer_And_Old_Pyramid,
+     .Input = "FACE.002",
+     .Code = 1000 + EIO,
+     .Lines = 13,
+     .In_Child =
+         [] {
+           Leave_Descriptors(8);
+           if (!Fail_Close_Of(6, EIO)) _exit(86);
+         }},
+    {.What = "a reservation of room that fails with EIO: an error, and the old file whole",
+     .Build = Layer_And_Old_Pyramid,
+     .Input = "FACE.002",
+     .Code = 1000 + EIO,
+     .Lines = 14,
+     .In_Child = [] { Fail({__NR_fallocate}, EIO); }},
+};
+
+// A case's name in the test's name: the words of What, each capitalised.
+std::string Case_Name(const testing::TestParamInfo<TSave_Case>& Info) {
+  std::string name;
+  bool word_start = true;
+  for (const char c : std::string(Info.param.What)) {
+    if (c == '\'') continue;  // "the user's" is one word
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      word_start = true;
+      continue;
+    }
+    name += word_start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+    word_start = false;
+  }
+  return name;
+}
+
+class Saving_Case : public Saving, public testing::WithParamInterface<TSave_Case> {};
+
+TEST_P(Saving_Case, LeavesTheFolderAsExpected) {
+  Run(GetParam());
   Skip_Those_Not_Given();
 }
+
+INSTANTIATE_TEST_SUITE_P(RealFaults, Saving_Case, testing::ValuesIn(Real_Fault_Cases), Case_Name);
 
 // Running out of descriptors while the replace is prepared is an error with
 // the old file whole, never a quiet change to writing in place.

@@ -8,8 +8,8 @@
 #include <string>
 #include <tuple>
 
-#include "PyramidBuild.h"
-#include "Workers.h"
+#include "KernelPathForTests.h"
+#include "WorkerCountForTests.h"
 
 // The path by its name in the test names and messages.
 inline void PrintTo(TKernel_Path Path, std::ostream* Out) { *Out << Kernel_Path_Name(Path); }
@@ -20,8 +20,8 @@ inline constexpr int Test_Worker_Counts[] = {1, 2, 3, 8, 16};
 
 class On_Kernel_Path : public testing::TestWithParam<TKernel_Path> {
 protected:
-  void SetUp() override { Select_Kernel_Path(GetParam()); }
-  void TearDown() override { Select_Kernel_Path(Default); }
+  void SetUp() override { Select_Kernel_Path_For_Tests(GetParam()); }
+  void TearDown() override { Select_Kernel_Path_For_Tests(Default); }
 
   const TKernel_Path Default = Kernel_Path();
 };
@@ -29,12 +29,12 @@ protected:
 class On_Kernel_Path_And_Workers : public testing::TestWithParam<std::tuple<TKernel_Path, int>> {
 protected:
   void SetUp() override {
-    Select_Kernel_Path(std::get<0>(GetParam()));
-    Set_Worker_Count(std::get<1>(GetParam()));
+    Select_Kernel_Path_For_Tests(std::get<0>(GetParam()));
+    Set_Worker_Count_For_Tests(std::get<1>(GetParam()));
   }
   void TearDown() override {
-    Select_Kernel_Path(Default);
-    Set_Worker_Count(0);
+    Select_Kernel_Path_For_Tests(Default);
+    Set_Worker_Count_For_Tests(0);
   }
 
   const TKernel_Path Default = Kernel_Path();

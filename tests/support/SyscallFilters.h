@@ -76,3 +76,16 @@ inline bool Fail_Calls(const std::vector<unsigned>& Numbers, int Errno) {
   checks.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(Errno)));
   return Install_Call_Filter(checks);
 }
+
+// A close of descriptor Fd fails with Errno, as NFS and FUSE report there a
+// write that failed; the descriptor stays open.
+inline bool Fail_Close_Of(int Fd, int Errno) {
+  return Install_Call_Filter({
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(Errno)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  });
+}

@@ -39,10 +39,10 @@ protected:
     Fill_Gray_Palette();
     Hold_Pyramid(8, Pattern);
     for (std::int32_t k = 0; k <= 8; ++k) {
-      const TLayer_Geometry g = Layer_Geometry(k);
-      for (std::int32_t y = 0; y < g.Side; ++y)
-        for (std::int32_t x = 0; x < g.Side; ++x)
-          Pattern[g.Start + Reference_Morton(x, y)] = Test_Level(k, x, y);
+      const std::int32_t side = std::int32_t{1} << k;
+      for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x)
+          Pattern[Reference_Index(k, x, y)] = Test_Level(k, x, y);
     }
     Viewer = std::make_unique<TForm_View_Pyramid>();
   }
@@ -57,9 +57,9 @@ protected:
   // Makes Buffer, grown with black cells to layers 0 to 8 if shorter, the held
   // pyramid with finest layer L; the viewer never reads beyond layer 8.
   static void Hold_Pyramid(std::int32_t L, std::vector<TCell>& Buffer) {
-    Buffer.resize(std::max<std::size_t>(Buffer.size(), Layer_Geometry(8).Pyramid_Cells), 0);
+    Buffer.resize(std::max<std::size_t>(Buffer.size(), Reference_Layer_Start(9)), 0);
     Layer_Number = L;
-    Pyramid_Cells = Layer_Geometry(std::min(L, 8)).Pyramid_Cells;
+    Pyramid_Cells = static_cast<std::int32_t>(Reference_Layer_Start(std::min(L, 8) + 1));
     Pyramid_Data = Buffer.data();
   }
 
@@ -72,7 +72,7 @@ protected:
   // Paints the current layer from an all-black pyramid, then holds the test
   // pyramid again.
   void Blacken_Picture() {
-    std::vector<TCell> black(Layer_Geometry(8).Pyramid_Cells, 0);
+    std::vector<TCell> black(Reference_Layer_Start(9), 0);
     Pyramid_Data = black.data();
     Viewer->Update_View();
     Pyramid_Data = Pattern.data();

@@ -59,7 +59,9 @@ extern const std::array<std::string_view, Layer_Count> Layer_Extensions;
 // Layer number of a layer file's extension (dot included, case-sensitive), or -1.
 std::int32_t Layer_From_Extension(std::string_view Extension);
 
-// Finest layer of a whole pyramid of exactly Pyramid_Cells cells, or -1.
+// Finest layer of a whole pyramid of exactly Cells cells, or -1.
+std::int32_t Layer_Of_Cell_Count(std::int64_t Cells);
+// The same for the Pyramid_Cells of the pyramid state.
 std::int32_t Layer_From_Size();
 
 // Bit i of x becomes bit 2i of the number, bit i of y bit 2i + 1.

@@ -10,3 +10,7 @@ std::string Extract_File_Ext(const std::string& FileName);
 // FileName with its extension replaced by Extension, or Extension appended
 // when it has none.
 std::string Change_File_Ext(const std::string& FileName, const std::string& Extension);
+
+// The name by which this process reaches its open file Fd ("/proc/self/fd/"
+// and the number): opening it opens that file again, whatever its name now.
+std::string Descriptor_Path(int Fd);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The codes with a text of their own. Any other system error number N is
 // reported as 1000 + N, so it never passes for one of these.
@@ -18,14 +19,15 @@ enum TIo_Code : int {
 constexpr int Unnamed_Errno_Base = 1000;
 
 // A failed open, size, read, write or close, carrying the file layer's code.
-// Its text is the code's alone; the system's own error number, when one
-// caused it, rides beside it for a report that may say more.
+// Its text is the code's alone; the cause, when one is known, rides beside it
+// for a report that may say more (Io_Error_Report).
 class EInOutError : public std::runtime_error {
 public:
-  EInOutError(int Code, const std::string& Text, int Errno = 0)
-      : std::runtime_error(Text), ErrorCode(Code), System_Errno(Errno) {}
+  EInOutError(int Code, const std::string& Text, int Errno = 0, std::string Why = {})
+      : std::runtime_error(Text), ErrorCode(Code), System_Errno(Errno), Reason(std::move(Why)) {}
   int ErrorCode;
   int System_Errno;       // 0 when no system call's errno caused it (a short read, say)
+  std::string Reason;     // the cause in words: the system's for System_Errno, or the file layer's
   std::string File_Name;  // the file it concerns, once the file layer has named it
 };
 
@@ -47,5 +49,11 @@ int Io_Code_From_Errno(int Errno);
 std::string Io_Error_Text(int Code);
 // Raises the error of Code; Errno, when given, is the system's reason for it.
 [[noreturn]] void Raise_Io_Error(int Code, int Errno = 0);
+// Raises the error of Code for a cause that no error number names.
+[[noreturn]] void Raise_Io_Error_Because(int Code, const std::string& Reason);
+// The error's text with its cause said once: "File access denied (not a
+// regular file)", but "Too many open files" where the system's words for the
+// cause are the text itself.
+std::string Io_Error_Report(const EInOutError& Error);
 // Raises the I/O error of the current errno.
 [[noreturn]] void Raise_Errno();

@@ -3,7 +3,9 @@
 // this lives, each signal that ends a program by default (and is left to that
 // default) only sets a flag, which long work reads between its steps so that
 // it can remove what it made. Once this is destroyed, after that cleaning,
-// the signal ends the program as it would have.
+// the signal ends the program as it would have. The policy is that of every
+// save: an ignored signal stays ignored, and the file-size signal is ignored
+// so that a write past the limit is "Disk full".
 
 class TStop_Signals {
 public:

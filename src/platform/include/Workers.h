@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-// How many threads a call may use, the calling thread included. 0, the
-// default, means the count that measured fastest here, but never more than
-// the cores this process may run on; 1 is the single-thread path.
-void Set_Worker_Count(int Count);
+// How many threads a call may use, the calling thread included: the count
+// that measured fastest here, but never more than the cores this process may
+// run on.
 int Worker_Count();
 
 // The number of workers worth starting for Bytes bytes of work: each gets at

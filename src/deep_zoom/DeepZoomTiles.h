@@ -8,16 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "DefinePyramidUnit.h"
-#include "Progress.h"
+#include "DeepZoom.h"
 #include "SaveFolder.h"
-
-enum class TTile_Format { Png, Jpeg };
-
-struct TTile_Settings {
-  TTile_Format Format;
-  int Quality;  // JPEG's, 1 to 100
-};
 
 // "png" or "jpg": the tiles' extension, also the descriptor's format.
 std::string Tile_Extension(TTile_Format Format);
@@ -31,4 +23,5 @@ std::int64_t Tiles_Of_Pyramid(std::int32_t L);
 // each layer. The first failure raises; the progress is told of each tile.
 // Stops early, without raising, when a signal asks to stop (StopSignals.h).
 void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Settings,
-                 const TSave_Folder& Folder, const std::string& Files, TProgress& Progress);
+                 const TSave_Folder& Folder, const std::string& Files,
+                 const TProgress_Report& Progress);

@@ -56,7 +56,8 @@ std::int64_t Tiles_Of_Pyramid(std::int32_t L) {
 }
 
 void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Settings,
-                 const TSave_Folder& Folder, const std::string& Files, TProgress& Progress) {
+                 const TSave_Folder& Folder, const std::string& Files,
+                 const TProgress_Report& Progress) {
   Folder.Make_Folder(Files);
   for (std::int32_t k = 0; k <= L; ++k) Folder.Make_Folder(Files + "/" + std::to_string(k));
   const std::int64_t total = Tiles_Of_Pyramid(L);
@@ -91,7 +92,7 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
                           sink.Encoded.data(), static_cast<std::int64_t>(sink.Encoded.size()));
         ++done;
         // The progress line belongs to the calling thread.
-        if (Worker == 0) Progress.Update(done, total);
+        if (Worker == 0 && Progress) Progress(done, total);
       }
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failure_lock);
@@ -101,5 +102,5 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
   };
   Run_On_Workers(static_cast<int>(std::min<std::int64_t>(Worker_Count(), total)), work);
   if (failure) std::rethrow_exception(failure);
-  Progress.Update(done, total);
+  if (Progress) Progress(done, total);
 }

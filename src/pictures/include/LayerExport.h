@@ -9,13 +9,17 @@
 #include <string>
 
 #include "DefinePyramidUnit.h"
+#include "PictureFormat.h"
 #include "PictureWriter.h"
-#include "Progress.h"
+#include "ProgressReport.h"
 
 // Writes layer k, whose cells start at Layer in Z-order, to Output. Output is
 // replaced only once the picture is whole; any failure raises and leaves it
-// as it was. The progress is told of each band as it is written. The file's
-// cells are the same whatever the count of workers.
+// as it was. The progress is told of each band as it is written, in rows. The
+// file's cells are the same whatever the count of workers.
 void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
-                  TPicture_Format Format, TProgress& Progress,
-                  const TPng_Settings& Settings = Chosen_Png_Settings);
+                  TPicture_Format Format, const TProgress_Report& Progress = {});
+
+// The same through a writer of the caller's, which it finishes.
+void Write_Layer_Bands(const TCell* Layer, std::int32_t k, TPicture_Writer& Writer,
+                       const TProgress_Report& Progress = {});

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "CliRun.h"
 #include "SmallDisk.h"
+#include "StrictPng.h"
 
 namespace {
 
@@ -142,6 +145,11 @@ TEST_F(Cli_Tiles, EveryLevelHasItsTilesAndTheDescriptorAndPageTellTheirShape) {
         for (std::int32_t column = 0; column < per_side; ++column)
           expected.insert(std::to_string(column) + "_" + std::to_string(row) + "." + extension);
       EXPECT_EQ(Names_In(Path("noise_files/" + std::to_string(k))), expected);
+      for (const std::string& tile : expected) {
+        if (format != "png") continue;
+        const std::string bytes = Read_Text(Path("noise_files/" + std::to_string(k) + "/" + tile));
+        EXPECT_EQ(Strict_Png_Faults(bytes), "") << tile;
+      }
     }
     std::set<std::string> levels;
     for (std::int32_t k = 0; k <= 10; ++k) levels.insert(std::to_string(k));
@@ -212,6 +220,16 @@ TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
       {{"tiles", "--format", "gif", "--", Pyramid, out}, "--format must be png or jpeg, not 'gif'"},
       {{"tiles", Pyramid, "--", "--format"}, "OUTPUT must end in .dzi: '--format'"},
       {{"tiles", Pyramid, out, "--format", "--", "png"}, "--format needs a value"},
+      {{"tiles", Pyramid, out, "--quality", "--"}, "--quality needs a value"},
+      // Only the exact spellings are options: an abbreviation or a value after
+      // "=" is one more file.
+      {{"tiles", Pyramid, out, "--form", "jpeg"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      {{"tiles", Pyramid, out, "--format=jpeg"},
+       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      // A value is the next word, whatever it looks like.
+      {{"tiles", Pyramid, out, "--format", "--quality", "9"},
+       "--format must be png or jpeg, not '--quality'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -222,6 +240,138 @@ TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
   }
   EXPECT_EQ(Names_In(Temp.Path),
             (std::set<std::string>{"noise.1K", "noise.PYR", "stderr.txt", "stdout.txt"}));
+}
+
+// An output that would take what is not the image's own is refused before
+// anything is made: exit 1, one line naming what is in the way, every file as
+// it was and nothing hidden left.
+TEST_F(Cli_Tiles, RefusesAnOutputThatWouldTakeWhatIsNotItsOwn) {
+  namespace fs = std::filesystem;
+  const auto copy_of_pyramid = [&](const std::string& Name) {
+    fs::create_directories(fs::path(Name).parent_path());
+    fs::copy_file(Pyramid, Name);
+    return Name;
+  };
+  const auto folder_holding = [](const std::string& Name) {
+    fs::create_directories(fs::path(Name).parent_path());
+    std::ofstream(Name) << "a user's own file";
+  };
+  const std::string r = Path("r/"), dzi = r + "out.dzi";
+  const struct {
+    std::string what;
+    std::function<std::string()> make;  // the pyramid to take
+    std::string problem;
+  } cases[] = {
+      {"a pyramid named as the descriptor", [&] { return copy_of_pyramid(dzi); },
+       "'" + dzi + "' and '" + dzi + "' are the same file"},
+      {"a pyramid named as the page", [&] { return copy_of_pyramid(r + "out.html"); },
+       "'" + r + "out.html' and '" + r + "out.html' are the same file"},
+      {"a page that is a symbolic link to the pyramid",
+       [&] {
+         fs::create_directory(r);
+         fs::create_symlink(Pyramid, r + "out.html");
+         return Pyramid;
+       },
+       "'" + Pyramid + "' and '" + r + "out.html' are the same file"},
+      {"a descriptor that is a hard link to the pyramid",
+       [&] {
+         fs::create_directory(r);
+         fs::create_hard_link(Pyramid, dzi);
+         return Pyramid;
+       },
+       "'" + Pyramid + "' and '" + dzi + "' are the same file"},
+      {"a pyramid inside the tiles' folder",
+       [&] { return copy_of_pyramid(r + "out_files/9/noise.PYR"); },
+       "'" + r + "out_files/9/noise.PYR' is inside " + r + "out_files, which would be replaced"},
+      {"a pyramid named as a viewer file",
+       [&] { return copy_of_pyramid(r + "openseadragon/openseadragon.min.js"); },
+       "'" + r + "openseadragon/openseadragon.min.js' and '" + r +
+           "openseadragon/openseadragon.min.js' are the same file"},
+      {"a descriptor that is a folder",
+       [&] {
+         folder_holding(dzi + "/kept.txt");
+         return Pyramid;
+       },
+       dzi + ": Is a directory"},
+      {"a page that is a folder",
+       [&] {
+         folder_holding(r + "out.html/kept.txt");
+         return Pyramid;
+       },
+       r + "out.html: Is a directory"},
+      {"a user's note in the tiles' folder",
+       [&] {
+         folder_holding(r + "out_files/0/0_0.png");
+         folder_holding(r + "out_files/notes.txt");
+         return Pyramid;
+       },
+       r + "out_files holds notes.txt, which is no level or tile of a Deep Zoom image: not "
+           "replaced"},
+      {"a user's file in a level",
+       [&] {
+         folder_holding(r + "out_files/3/0_0.png");
+         folder_holding(r + "out_files/3/0_0.png.txt");
+         return Pyramid;
+       },
+       r + "out_files holds 3/0_0.png.txt, which is no level or tile of a Deep Zoom image: "
+           "not replaced"},
+      {"a tiles' folder that is a file",
+       [&] {
+         folder_holding(r + "out_files");
+         return Pyramid;
+       },
+       r + "out_files is no folder of a Deep Zoom image's levels: not replaced"},
+      {"a tiles' folder that is a symbolic link",
+       [&] {
+         folder_holding(r + "elsewhere/0/0_0.png");
+         fs::create_directory_symlink("elsewhere", r + "out_files");
+         return Pyramid;
+       },
+       r + "out_files is no folder of a Deep Zoom image's levels: not replaced"},
+      {"a viewer folder that is a file",
+       [&] {
+         folder_holding(r + "openseadragon");
+         return Pyramid;
+       },
+       r + "openseadragon is no folder: not replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(r);
+    const std::string input = c.make();
+    const std::string input_bytes = Read_Text(input);
+    const auto before = Files_Under(r);
+    const Cli_Result result = Run({"tiles", input, dzi});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, Lines(Loading_Log(input, 10)));
+    EXPECT_EQ(result.Err, "orvane-cli: " + c.problem + "\n");
+    EXPECT_TRUE(Files_Under(r) == before) << "a file changed, or something was left";
+    EXPECT_TRUE(Read_Text(input) == input_bytes);
+  }
+}
+
+// The viewer a folder's pages share is brought up to date file by file: a
+// plugin beside it, and a pyramid kept there, stay as they were.
+TEST_F(Cli_Tiles, AViewerFolderIsBroughtUpToDateAndWhatIsNotItsOwnKept) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(Run({"tiles", Pyramid, Path("first.dzi")}).Status, 0);
+  const auto viewer = Files_Under(Path("openseadragon"));
+  fs::create_directory(Path("openseadragon/plugins"));
+  Write_File("openseadragon/plugins/scalebar.js", "a plugin");
+  Write_File("openseadragon/openseadragon.min.js", "an old version");
+  fs::remove(Path("openseadragon/images/zoomin_rest.png"));
+  fs::copy_file(Pyramid, Path("openseadragon/kept.PYR"));
+  const Cli_Result result = Run({"tiles", Path("openseadragon/kept.PYR"), Path("second.dzi")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            Lines(Loading_Log(Path("openseadragon/kept.PYR"), 10)) + Saved(Path("second.dzi")));
+  auto expected = viewer;
+  expected["plugins"] = "<folder>";
+  expected["plugins/scalebar.js"] = "a plugin";
+  expected["kept.PYR"] = Read_Text(Pyramid);
+  EXPECT_TRUE(Files_Under(Path("openseadragon")) == expected);
+  EXPECT_TRUE(fs::exists(Path("first.html")));
+  EXPECT_TRUE(fs::exists(Path("second_files/10/3_3.png")));
 }
 
 // The old Deep Zoom image of the same name, written first from a smaller
@@ -270,7 +420,7 @@ TEST_F(Cli_Tiles_Failure, AFullDiskKeepsTheOldImage) {
   const Cli_Result result = Run({"tiles", Pyramid, output});
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Out, Lines(Loading_Log(Pyramid, 10)));
-  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full\n");
+  EXPECT_EQ(result.Err, "orvane-cli: " + output + ": Disk full (No space left on device)\n");
   Expect_Old_Left(output);
 }
 

@@ -7,6 +7,7 @@
 #include "Heap.h"
 #include "LayerRows.h"
 #include "OrderedPieces.h"
+#include "PictureFile.h"
 #include "Workers.h"
 
 namespace {
@@ -27,24 +28,21 @@ std::int32_t Band_Height(std::int32_t side, std::int64_t cells) {
 
 }  // namespace
 
-void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
-                  TPicture_Format Format, TProgress& Progress, const TPng_Settings& Settings) {
+void Write_Layer_Bands(const TCell* Layer, std::int32_t k, TPicture_Writer& Writer,
+                       const TProgress_Report& Progress) {
   const std::int32_t side = std::int32_t{1} << k;
-  TPicture_File file(Output);
-  const auto writer =
-      Format == TPicture_Format::Png ? Png_Writer(file, side, Settings) : Pgm_Writer(file, side);
-  const std::int32_t height = Band_Height(side, writer->Band_Cells());
+  const std::int32_t height = Band_Height(side, Writer.Band_Cells());
   const int bands = side / height;
   const int workers = std::min(Worker_Count(), bands);
   const std::int64_t band_cells = std::int64_t{height} * side;
   const int run =
-      static_cast<int>(std::clamp<std::int64_t>(writer->Write_Cells() / band_cells, 1, bands));
+      static_cast<int>(std::clamp<std::int64_t>(Writer.Write_Cells() / band_cells, 1, bands));
   const int slot_count =
       (std::max(Runs_Under_Way * run, workers * Bands_Per_Worker) + run - 1) / run * run;
 
   // Each slot holds the row above (when wanted) and then the band's rows; with
   // no row above, the rows of consecutive slots follow one another.
-  const bool above = writer->Wants_Row_Above();
+  const bool above = Writer.Wants_Row_Above();
   const std::int64_t slot_cells = band_cells + (above ? side : 0);
   const std::unique_ptr<TCell, void (*)(TCell*)> cells(Get_Zeroed_Mem(slot_cells * slot_count),
                                                        [](TCell* block) { Free_Mem(block); });
@@ -64,12 +62,21 @@ void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
         for (std::int32_t y = 0; y < height; y += step)
           Extract_Layer_Rows(Layer, k, band.First + y, step,
                              start + (above ? side : 0) + std::int64_t{y} * side);
-        writer->Encode(band);
+        Writer.Encode(band);
       },
       [&](int first, int count) {
-        writer->Write(&slots[static_cast<std::size_t>(first % slot_count)], count);
-        Progress.Update(std::int64_t{first + count} * height, side);
+        Writer.Write(&slots[static_cast<std::size_t>(first % slot_count)], count);
+        if (Progress) Progress(std::int64_t{first + count} * height, side);
       });
-  writer->Finish();
+  Writer.Finish();
+}
+
+void Export_Layer(const TCell* Layer, std::int32_t k, const std::string& Output,
+                  TPicture_Format Format, const TProgress_Report& Progress) {
+  const std::int32_t side = std::int32_t{1} << k;
+  TPicture_File file(Output);
+  const auto writer =
+      Format == TPicture_Format::Png ? Png_Writer(file, side) : Pgm_Writer(file, side);
+  Write_Layer_Bands(Layer, k, *writer, Progress);
   file.Commit();
 }

@@ -1,14 +1,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "PictureWriter.h"
+#include "PictureFormat.h"
 
 namespace {
 
 bool Ends_With_Any_Case(const std::string& Name, const std::string& Ending) {
   return Name.size() >= Ending.size() &&
-         std::equal(Ending.begin(), Ending.end(), Name.end() - static_cast<long>(Ending.size()),
-                    [](char e, char n) { return std::tolower(static_cast<unsigned char>(n)) == e; });
+         std::equal(
+             Ending.begin(), Ending.end(), Name.end() - static_cast<long>(Ending.size()),
+             [](char e, char n) { return std::tolower(static_cast<unsigned char>(n)) == e; });
 }
 
 }  // namespace

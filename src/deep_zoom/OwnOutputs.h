@@ -1,0 +1,16 @@
+#pragma once
+// What a Deep Zoom image may replace: only what it made.
+
+#include <string>
+
+#include "DeepZoomNames.h"
+#include "ViewerFiles.h"
+
+// Raises EOutput_Refused (DeepZoom.h) when writing the image Names of the
+// pyramid file Input would take what is not the image's own: NAME.dzi or
+// NAME.html a folder or Input itself, a viewer file that is Input, Input
+// inside NAME_files, a NAME_files that holds anything but the levels and
+// tiles of a Deep Zoom image, an openseadragon that is no folder. Returns
+// whether the openseadragon folder is there, to be brought up to date.
+bool Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
+                       const TViewer_Files& Viewer);

@@ -1,0 +1,80 @@
+#include "ViewerFiles.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <system_error>
+
+#include "FileLayer.h"
+#include "SaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Viewer_Script = "openseadragon.min.js";
+
+fs::path Viewer_Files() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  const fs::path at = program.parent_path();
+  for (const fs::path& candidate : {at / Viewer_Folder, at / "../share/orvane" / Viewer_Folder})
+    if (fs::is_regular_file(candidate / Viewer_Script, error)) return candidate.lexically_normal();
+  throw std::runtime_error("OpenSeadragon not found in " + (at / Viewer_Folder).string() + " or " +
+                           (at / "../share/orvane" / Viewer_Folder).lexically_normal().string());
+}
+
+// Whether File is a regular file of exactly these bytes.
+bool Holds(const fs::path& File, const std::string& Bytes) {
+  struct stat st {};
+  if (stat(File.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size != static_cast<off_t>(Bytes.size()))
+    return false;
+  try {
+    return Read_Whole_File(File.string()) == Bytes;
+  } catch (const EInOutError&) {
+    return false;  // then it is replaced, and its saving says what is wrong
+  }
+}
+
+}  // namespace
+
+TViewer_Files::TViewer_Files() : From(Viewer_Files()) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(From))
+    Listed.push_back({fs::relative(entry.path(), From).string(), entry.is_directory()});
+  // A folder's name comes before the names of what it holds.
+  std::sort(Listed.begin(), Listed.end(),
+            [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
+}
+
+void TViewer_Files::Copy_Into(const TSave_Folder& Folder, const std::string& Name) const {
+  Folder.Make_Folder(Name);
+  for (const TEntry& entry : Listed) {
+    const std::string to = Name + "/" + entry.Name;
+    if (entry.Folder) {
+      Folder.Make_Folder(to);
+    } else {
+      const std::string bytes = Read_Whole_File((From / entry.Name).string());
+      Folder.Write_File(to, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
+  }
+}
+
+void TViewer_Files::Bring_Up_To_Date(const fs::path& Viewer) const {
+  for (const TEntry& entry : Listed) {
+    const fs::path to = Viewer / entry.Name;
+    if (entry.Folder) {
+      if (mkdir(to.c_str(), 0777) != 0 && errno != EEXIST)
+        Naming_File(to.string(), [] { Raise_Errno(); });
+      continue;
+    }
+    const std::string bytes = Read_Whole_File((From / entry.Name).string());
+    if (Holds(to, bytes)) continue;
+    TSave_File file(to.string());
+    file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    file.Commit();
+  }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// OpenSeadragon, which the page shows the tiles with: its script, pictures
+// and licence, found beside the program in its build folder or in the data
+// folder of an installed program, and put beside the page.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SaveFolder.h"
+
+// The viewer's folder name beside the page, as the page refers to it.
+inline constexpr const char* Viewer_Folder = "openseadragon";
+
+class TViewer_Files {
+public:
+  // Finds the viewer; raises when it is in neither place.
+  TViewer_Files();
+
+  struct TEntry {
+    std::string Name;  // relative to the viewer's folder
+    bool Folder;
+  };
+  // Its files and folders, each folder before what it holds.
+  const std::vector<TEntry>& Entries() const { return Listed; }
+
+  // A new viewer folder of Name in the save folder.
+  void Copy_Into(const TSave_Folder& Folder, const std::string& Name) const;
+  // The existing viewer folder Viewer brought up to date file by file, each
+  // file replaced whole unless it holds the same bytes already; what else it
+  // holds is left as it is.
+  void Bring_Up_To_Date(const std::filesystem::path& Viewer) const;
+
+private:
+  std::filesystem::path From;
+  std::vector<TEntry> Listed;
+};
