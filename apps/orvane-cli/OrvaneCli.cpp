@@ -17,10 +17,13 @@
 #include "CliCommand.h"
 #include "ExportCommand.h"
 #include "FailureText.h"
+#include "FileNames.h"
 #include "LoggedCommands.h"
 #include "OptionWords.h"
+#include "PyramidsWritten.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
+#include "WayOn.h"
 
 namespace {
 
@@ -45,7 +48,8 @@ constexpr const char* Details =
     "standard error when that is a terminal.\n"
     "\n"
     "Commands:\n"
-    "  convert   turn each layer file into its .PYR pyramid file beside it\n"
+    "  convert   turn each layer file into its .PYR pyramid file beside it; a\n"
+    "            later file whose pyramid an earlier one of the run wrote fails\n"
     "  load      read each pyramid file back and check its size\n"
     "  export    load the pyramid, then write its layer LAYER (0 up to its finest)\n"
     "            as an 8-bit gray picture of side 2^LAYER in raster order: PNG\n"
@@ -100,15 +104,20 @@ class TCli_Commands : public TLogged_Commands {
 public:
   enum class TCommand { Convert, Load };
 
+  // The user's command word, which the way on after a report names.
+  explicit TCli_Commands(std::string_view Word) : Word(Word) {}
+
   // Runs one command on one file and prints its log; false when it failed.
   bool Run(TCommand Command, const std::string& FileName) {
     std::string failure, failed_file = FileName;
+    bool reported = false;
     try {
       if (Command == TCommand::Convert)
         Generate_Pyramid(FileName);
       else
         Load_Pyramid(FileName);
-      if (!Holds_Pyramid()) failure = Reported_Message();
+      reported = !Holds_Pyramid();
+      if (reported) failure = Reported_Message();
     } catch (const std::exception& error) {
       failure = Failure_Text(error);
       failed_file = Failed_File(error, FileName);
@@ -117,6 +126,8 @@ public:
     std::fflush(stdout);
     if (Holds_Pyramid()) return true;
     std::fprintf(stderr, "orvane-cli: %s: %s\n", failed_file.c_str(), failure.c_str());
+    if (const std::string way = reported ? Way_On(Word, FileName) : ""; !way.empty())
+      std::fprintf(stderr, "orvane-cli: %s\n", way.c_str());
     return false;
   }
 
@@ -125,7 +136,28 @@ private:
   std::string Reported_Message() const {
     return Log.size() >= 2 && Log[0] == "ERROR" ? Log[1] : std::string();
   }
+
+  std::string_view Word;
 };
+
+// Converts each layer file, but none whose pyramid an earlier one of the run
+// wrote: that one is kept, and the later file fails.
+bool Convert_All(TCli_Commands& Commands, const std::vector<std::string>& Files) {
+  TPyramids_Written written;
+  bool all = true;
+  for (const std::string& file : Files) {
+    if (const auto first = written.Written_From(file)) {
+      std::fprintf(stderr, "orvane-cli: %s: not converted: its pyramid %s is the one %s wrote\n",
+                   file.c_str(), Change_File_Ext(file, ".PYR").c_str(), first->c_str());
+      all = false;
+    } else if (Commands.Run(TCli_Commands::TCommand::Convert, file)) {
+      written.Add(file);
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
 
 // Whatever was printed must have reached standard output: a full disk or a
 // closed stream is a failure of the run, named in one line on standard error.
@@ -180,13 +212,13 @@ int Run_Command(int argc, char** argv) {
   }
   if (arguments.Words.empty()) return Usage_Error("no file given");
 
-  TCli_Commands commands;
+  TCli_Commands commands(command);
   TResult result{TOutcome::Done, {}};
-  if (converts_or_loads) {
-    const auto which =
-        command == "convert" ? TCli_Commands::TCommand::Convert : TCli_Commands::TCommand::Load;
+  if (command == "convert") {
+    if (!Convert_All(commands, arguments.Words)) result.Outcome = TOutcome::Failed;
+  } else if (command == "load") {
     for (const std::string& file : arguments.Words)
-      if (!commands.Run(which, file)) result.Outcome = TOutcome::Failed;
+      if (!commands.Run(TCli_Commands::TCommand::Load, file)) result.Outcome = TOutcome::Failed;
   } else {
     const TLoad load = [&](const std::string& File) {
       return commands.Run(TCli_Commands::TCommand::Load, File);

@@ -318,6 +318,10 @@ check_desktop_installed() {
 check_install_remove() {
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit $skip; }
   command -v apt-get >/dev/null || { echo "SKIP: no apt-get here"; exit $skip; }
+  # One such check on the machine at a time, whichever build or checkout runs
+  # it: another one's removal would take these packages away half-way.
+  exec 9>/run/lock/orvane-package-install.lock
+  flock -w 900 9 || fail "another package install check held the lock for 15 minutes"
   local package
   for package in "${packages[@]}"; do
     if known "$package"; then
