@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Sanitizers.h"
 #include "SaveFolder.h"
 #include "SyscallFilters.h"
 #include "TempFolder.h"
@@ -147,6 +148,7 @@ bool Hidden_Left(const fs::path& Folder) {
 class Save_Folder_Short : public Save_Folder, public testing::WithParamInterface<int> {};
 
 TEST_P(Save_Folder_Short, OfDescriptorsLeavesTheOldSetOrTheNewAndNothingHidden) {
+  if (Sanitized) GTEST_SKIP() << Sanitizer_Needs_Descriptors;
   const int status = Run_In_Child([&] {
     const rlimit limit{rlim_t(3 + GetParam()), rlim_t(3 + GetParam())};
     if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
