@@ -11,11 +11,11 @@ Orvane_Packages=(
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
   chromium     # the browser that opens the pages of orvane-cli tiles in the tests
   bindfs       # a FUSE file system without unnamed files, for the saving tests
-  libvips-tools   # vips, an outside reader of the exported pictures in the tests
-  gdal-bin        # GDAL's tools, an outside reader of exported TIFF pictures in the tests
-  python3-gdal    # GDAL's check of a cloud-optimised GeoTIFF, in the tests
-  libtiff-dev     # libtiff, which the TIFF pictures are read and written with
-  libdeflate-dev  # libdeflate, the fast deflate of PNG and TIFF pictures
+  libtiff-dev     # the pyramidal TIFF export's directories, and the TIFF pictures import reads
+  libdeflate-dev  # the pyramidal TIFF export's deflate
+  gdal-bin        # gdalinfo and GDAL's reading of the exported TIFF in the tests
+  python3-gdal    # GDAL's cloud-optimised layout check, and its reading of each overview
+  libvips-tools   # libvips reads the exported TIFF and the exported PNG in the tests
   pngcheck        # an outside check of the PNG files written, in the tests
   clang-format    # the formatting of the sources, as .clang-format says
   qt6-svg-dev     # Qt SVG, which draws the PNG icons from the scalable one at build time

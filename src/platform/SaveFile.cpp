@@ -301,6 +301,15 @@ void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   Naming_File(Name, [&] { Write_At_End(static_cast<const char*>(Buffer), Count); });
 }
 
+void TSave_File::Write_Over(const void* Buffer, std::int64_t Count, std::int64_t Offset) {
+  Naming_File(Name, [&] {
+    const auto* bytes = static_cast<const char*>(Buffer);
+    Transfer_Or_Raise(Count, Disk_Full, [&](std::int64_t done, std::size_t n) {
+      return pwrite(Fd, bytes + done, n, Offset + done);
+    });
+  });
+}
+
 void TSave_File::Write_At_End(const char* bytes, std::int64_t Count) {
   // The bytes go at the file's current end. Reserving their room first makes
   // a full disk fail before any byte is written and makes the write itself
