@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
 
-ensure_packages
+set_up
 jobs=$(nproc)
 
 # ctest names a skipped test but not why: each skip's reason, from the log of

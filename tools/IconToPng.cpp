@@ -1,22 +1,32 @@
-// Build tool: writes a picture of the program's resources as PNG, the format
-// that desktops look for among installed icons, optionally scaled to a larger
-// side. Scaling repeats each pixel (nearest neighbour), so the larger icons
-// show the same design with its hard edges, not a blur of it.
+// Build tool: draws the program's scalable icon as a PNG of a given side, the
+// format that desktops look for among installed icons at fixed sizes. Every
+// size comes from the one drawing, so the small ones are the design shrunk
+// with its edges smoothed, not a copy of the large one scaled by a panel.
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: orvane-icon-png PICTURE PNG [SIDE]\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: orvane-icon-png ICON.svg PNG SIDE\n");
     return 2;
   }
-  QImage picture(QString::fromLocal8Bit(argv[1]));
-  const int side = argc == 4 ? std::atoi(argv[3]) : picture.width();
-  if (!picture.isNull() && side > 0 && side != picture.width())
-    picture = picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  if (picture.isNull() || side <= 0 || !picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-    std::fprintf(stderr, "orvane-icon-png: cannot convert %s\n", argv[1]);
+  QSvgRenderer drawing(QString::fromLocal8Bit(argv[1]));
+  const int side = std::atoi(argv[3]);
+  bool saved = false;
+  if (drawing.isValid() && side > 0) {
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawing.render(&painter, QRectF(0, 0, side, side));
+    painter.end();
+    saved = picture.save(QString::fromLocal8Bit(argv[2]), "PNG");
+  }
+  if (!saved) {
+    std::fprintf(stderr, "orvane-icon-png: cannot draw %s at side %s\n", argv[1], argv[3]);
     return 1;
   }
   return 0;

@@ -17,12 +17,15 @@
 #include "CliCommand.h"
 #include "ExportCommand.h"
 #include "FailureText.h"
+#include "FileNames.h"
 #include "ImportCommand.h"
 #include "LoggedCommands.h"
 #include "OptionWords.h"
 #include "PageCommand.h"
+#include "PyramidsWritten.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
+#include "WayOn.h"
 
 namespace {
 
@@ -44,22 +47,14 @@ constexpr const char* Synopsis =
 // The rest of --help, laid out as a manual page's sections.
 constexpr const char* Details =
     "\n"
-    "Build averaging image pyramids of square 8-bit gray pictures, and read them back.\n"
-    "\n"
-    "A layer file holds the raw gray levels of a square picture, one byte a cell,\n"
-    "rows from the top; its extension tells the side: .001, .002, .004, ... .256,\n"
-    ".512, .1K, .2K, .4K, .8K, .16K, .32K. A pyramid file holds every layer from\n"
-    "one cell up to that side, coarsest first, each in Z-order, each coarser cell\n"
-    "the rounded mean of the four beneath it; the exact layout is stated at the\n"
-    "top of src/core/include/DefinePyramidUnit.h in Orvane's sources.\n"
-    "\n"
     "Each command prints on standard output the log that the window would show\n"
     "for its conversion or loading; a file that fails is also named on standard\n"
     "error, and the next file is taken. A long export shows its progress on\n"
     "standard error when that is a terminal.\n"
     "\n"
     "Commands:\n"
-    "  convert   turn each layer file into its .PYR pyramid file beside it\n"
+    "  convert   turn each layer file into its .PYR pyramid file beside it; a\n"
+    "            later file whose pyramid an earlier one of the run wrote fails\n"
     "  load      read each pyramid file back and check its size\n"
     "  export    load the pyramid, then write its layer LAYER (0 up to its finest)\n"
     "            as an 8-bit gray picture of side 2^LAYER in raster order: PNG\n"
@@ -109,6 +104,21 @@ constexpr const char* Details =
     "            a folder named pyramid.html and a file named pyramid-page or\n"
     "            openseadragon\n"
     "\n"
+    "File formats:\n"
+    "  layer file    raw bytes, no header: the 4^L cells (one byte each, 0 black\n"
+    "                to 255 white) of a square picture of side 2^L, row by row\n"
+    "                from the top, each row from the left; its extension alone\n"
+    "                tells L, matched exactly: .001 .002 .004 .008 .016 .032 .064\n"
+    "                .128 .256 for L = 0 to 8, .512 .1K .2K .4K .8K .16K .32K for\n"
+    "                L = 9 to 15\n"
+    "  pyramid file  raw bytes, no header: layers 0 to L, coarsest first,\n"
+    "                (4^(L+1) - 1) / 3 cells in all, so its size alone tells L;\n"
+    "                layer k starts at byte (4^k - 1) / 3 and holds cell (x, y)\n"
+    "                at its Z-order number, whose bit 2i is bit i of x and bit\n"
+    "                2i+1 bit i of y; the children of the cell at byte n are the\n"
+    "                bytes 4n+1 to 4n+4, and each cell above layer L is their\n"
+    "                rounded mean, (a+b+c+d+2) div 4\n"
+    "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
@@ -126,15 +136,20 @@ class TCli_Commands : public TLogged_Commands {
 public:
   enum class TCommand { Convert, Load };
 
+  // The user's command word, which the way on after a report names.
+  explicit TCli_Commands(std::string_view Word) : Word(Word) {}
+
   // Runs one command on one file and prints its log; false when it failed.
   bool Run(TCommand Command, const std::string& FileName) {
     std::string failure, failed_file = FileName;
+    bool reported = false;
     try {
       if (Command == TCommand::Convert)
         Generate_Pyramid(FileName);
       else
         Load_Pyramid(FileName);
-      if (!Holds_Pyramid()) failure = Reported_Message();
+      reported = !Holds_Pyramid();
+      if (reported) failure = Reported_Message();
     } catch (const std::exception& error) {
       failure = Failure_Text(error);
       failed_file = Failed_File(error, FileName);
@@ -143,6 +158,8 @@ public:
     std::fflush(stdout);
     if (Holds_Pyramid()) return true;
     std::fprintf(stderr, "orvane-cli: %s: %s\n", failed_file.c_str(), failure.c_str());
+    if (const std::string way = reported ? Way_On(Word, FileName) : ""; !way.empty())
+      std::fprintf(stderr, "orvane-cli: %s\n", way.c_str());
     return false;
   }
 
@@ -151,7 +168,28 @@ private:
   std::string Reported_Message() const {
     return Log.size() >= 2 && Log[0] == "ERROR" ? Log[1] : std::string();
   }
+
+  std::string_view Word;
 };
+
+// Converts each layer file, but none whose pyramid an earlier one of the run
+// wrote: that one is kept, and the later file fails.
+bool Convert_All(TCli_Commands& Commands, const std::vector<std::string>& Files) {
+  TPyramids_Written written;
+  bool all = true;
+  for (const std::string& file : Files) {
+    if (const auto first = written.Written_From(file)) {
+      std::fprintf(stderr, "orvane-cli: %s: not converted: its pyramid %s is the one %s wrote\n",
+                   file.c_str(), Change_File_Ext(file, ".PYR").c_str(), first->c_str());
+      all = false;
+    } else if (Commands.Run(TCli_Commands::TCommand::Convert, file)) {
+      written.Add(file);
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
 
 // Whatever was printed must have reached standard output: a full disk or a
 // closed stream is a failure of the run, named in one line on standard error.
@@ -207,13 +245,13 @@ int Run_Command(int argc, char** argv) {
   }
   if (arguments.Words.empty()) return Usage_Error("no file given");
 
-  TCli_Commands commands;
+  TCli_Commands commands(command);
   TResult result{TOutcome::Done, {}};
-  if (converts_or_loads) {
-    const auto which =
-        command == "convert" ? TCli_Commands::TCommand::Convert : TCli_Commands::TCommand::Load;
+  if (command == "convert") {
+    if (!Convert_All(commands, arguments.Words)) result.Outcome = TOutcome::Failed;
+  } else if (command == "load") {
     for (const std::string& file : arguments.Words)
-      if (!commands.Run(which, file)) result.Outcome = TOutcome::Failed;
+      if (!commands.Run(TCli_Commands::TCommand::Load, file)) result.Outcome = TOutcome::Failed;
   } else {
     const TLoad load = [&](const std::string& File) {
       return commands.Run(TCli_Commands::TCommand::Load, File);

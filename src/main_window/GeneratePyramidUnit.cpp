@@ -1,16 +1,19 @@
 #include "GeneratePyramidUnit.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QExposeEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QtMath>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 #include <filesystem>
 
 #include "ApplicationTitle.h"
@@ -35,6 +38,23 @@ constexpr int Panel_Height = 41;
 constexpr int Log_Height = 239;
 constexpr int Status_Bar_Height = 28;
 
+// The one file that a drag brings, when it is a local file that is no folder
+// and the drag lets it be copied: the window only reads it, so a drag that
+// only moves the file, which the file manager would then delete, is refused.
+// The name's bytes are taken from the URL as sent, so that a name that is not
+// valid UTF-8 is opened too.
+std::optional<std::string> Dropped_File(const QDropEvent& Event) {
+  const QList<QUrl> urls = Event.mimeData()->urls();
+  if (urls.size() != 1 || !(Event.possibleActions() & Qt::CopyAction)) return std::nullopt;
+  const QUrl& url = urls.first();
+  if (!url.isLocalFile() || !url.host().isEmpty()) return std::nullopt;
+  const std::string file =
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+  std::error_code error;
+  if (file.empty() || std::filesystem::is_directory(file, error)) return std::nullopt;
+  return file;
+}
+
 }  // namespace
 
 TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
@@ -57,6 +77,8 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent) {
   OpenDialogLayer1 = Named(New_Layer_Dialog(this), "OpenDialogLayer1");
   OpenDialogPyramid1 = Named(New_Pyramid_Dialog(this), "OpenDialogPyramid1");
   Execute_Dialog = [](QFileDialog& Dialog) { return Dialog.exec() == QDialog::Accepted; };
+
+  setAcceptDrops(true);
 
   resize(Client_Width,
          MainMenu1->sizeHint().height() + Panel_Height + Log_Height + Status_Bar_Height);
@@ -170,6 +192,23 @@ void TForm_Main::Open_File(const std::string& FileName) {
     Run_Command(this, [&] { Generate_Pyramid(file); });
   else
     Run_Command(this, [&] { Load_Pyramid(file); });
+}
+
+void TForm_Main::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!Dropped_File(*Event)) return Event->ignore();
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+}
+
+void TForm_Main::dropEvent(QDropEvent* Event) {
+  const auto file = Dropped_File(*Event);
+  if (!file) return Event->ignore();
+  Event->setDropAction(Qt::CopyAction);
+  Event->accept();
+  // Queued, so that the drag ends at once and the command runs inside the
+  // loop, as a menu command does, with its error box the loop's like theirs.
+  QMetaObject::invokeMethod(
+      this, [this, name = *file] { Open_File(name); }, Qt::QueuedConnection);
 }
 
 void TForm_Main::Close1Click() { Free_Pyramid(); }

@@ -43,30 +43,116 @@ TEST_F(Cli, LoadPrintsTheLogOfTheLoading) {
 }
 
 // A report leaves only its two lines on standard output, as in the window's
-// log; an I/O error leaves the lines logged before it.
+// log; an I/O error leaves the lines logged before it. After a report whose
+// file looks like another kind, one more line names the way on.
 TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
   const std::string bad_extension = Write_File("photo.abc", "x");
   const std::string bad_size = Write_File("short.PYR", "\x01\x02");
   const std::string missing = Path("missing.002");
+  const std::string picture = Write_File("photo.png", "x");
+  const std::string odd_picture = Write_File("it's.JPEG", "x");
+  const std::string pyramid = Write_File("FACE.PYR", "\x19\x0a\x14\x1e\x28");
+  const std::string lower_k = Write_File("x.4k", "x");
+  const std::string layer = Write_File("x.256", "abc");
+  const std::string bad_extension_log = "Invalid File Extension: ";
+  const std::string bad_size_log = "Invalid Pyramid File Size (3 bytes)";
+  const std::string convert_first = layer +
+                                    " is a layer file: convert it first (orvane-cli convert " +
+                                    layer + " writes " + Path("x.PYR") + "), then ";
   const struct {
-    const char* command;
-    std::string file, out, err;
+    std::vector<std::string> arguments;  // the command, the file, what follows
+    std::string out, err, way;
   } cases[] = {
-      {"convert", bad_extension, Lines({"ERROR", "Invalid File Extension: .abc"}),
-       "Invalid File Extension: .abc"},
-      {"load", bad_size, Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}),
-       "Invalid Pyramid File Size (2 bytes)"},
-      {"load", missing, "", "File not found (No such file or directory)"},
-      {"convert", missing, Lines(Conversion_Log(missing, Path("missing.PYR"), 1), 10),
-       "File not found (No such file or directory)"},
+      {{"convert", bad_extension},
+       Lines({"ERROR", "Invalid File Extension: .abc"}),
+       "Invalid File Extension: .abc",
+       ""},
+      {{"load", bad_size},
+       Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}),
+       "Invalid Pyramid File Size (2 bytes)",
+       ""},
+      {{"load", missing}, "", "File not found (No such file or directory)", ""},
+      {{"convert", missing},
+       Lines(Conversion_Log(missing, Path("missing.PYR"), 1), 10),
+       "File not found (No such file or directory)",
+       ""},
+      {{"convert", picture},
+       Lines({"ERROR", bad_extension_log + ".png"}),
+       bad_extension_log + ".png",
+       picture + " is a picture: make a layer file of it with orvane-cli import " + picture +
+           " LAYER_FILE"},
+      {{"convert", odd_picture},
+       Lines({"ERROR", bad_extension_log + ".JPEG"}),
+       bad_extension_log + ".JPEG",
+       odd_picture + " is a picture: make a layer file of it with orvane-cli import '" +
+           Path("it'\\''s.JPEG") + "' LAYER_FILE"},
+      {{"convert", pyramid},
+       Lines({"ERROR", bad_extension_log + ".PYR"}),
+       bad_extension_log + ".PYR",
+       pyramid + " is a pyramid file: convert takes layer files; orvane-cli load, tiles or export "
+                 "take it"},
+      {{"convert", lower_k},
+       Lines({"ERROR", bad_extension_log + ".4k"}),
+       bad_extension_log + ".4k",
+       lower_k + ": layer extensions are matched exactly: .4K, as in " + Path("x.4K")},
+      {{"tiles", layer, Path("out.dzi")},
+       Lines({"ERROR", bad_size_log}),
+       bad_size_log,
+       convert_first + "tiles that pyramid"},
+      {{"load", layer},
+       Lines({"ERROR", bad_size_log}),
+       bad_size_log,
+       convert_first + "load that pyramid"},
+      {{"export", layer, "1", Path("out.png")},
+       Lines({"ERROR", bad_size_log}),
+       bad_size_log,
+       convert_first + "export that pyramid"},
+      {{"verify", layer},
+       Lines({"ERROR", bad_size_log}),
+       bad_size_log,
+       convert_first + "verify that pyramid"},
+      // A layer file whose name is right but that is missing gets no way on.
+      {{"tiles", missing, Path("out.dzi")}, "", "File not found (No such file or directory)", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.file);
-    const Cli_Result result = Run({c.command, c.file});
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments);
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Out, c.out);
-    EXPECT_EQ(result.Err, "orvane-cli: " + c.file + ": " + c.err + "\n");
+    EXPECT_EQ(result.Err, "orvane-cli: " + c.arguments[1] + ": " + c.err + "\n" +
+                              (c.way.empty() ? "" : "orvane-cli: " + c.way + "\n"));
   }
+}
+
+// Two layer files of one run whose pyramid is the same file: the later one
+// is refused and fails the run, the earlier one's pyramid is kept. Only a
+// pyramid that the run wrote is kept so.
+TEST_F(Cli, ALaterLayerFileOfTheSamePyramidIsRefused) {
+  const std::string first = Write_File("a.002", "\x0a\x14\x1e\x28");
+  Write_File("a.001", "\x63");
+  Write_File("a.004", std::string(16, '\x05'));
+  std::filesystem::create_directory(Path("sub"));
+  std::filesystem::create_symlink(".", Path("here"));
+  std::filesystem::create_directory(Path("b.002"));  // fails to open
+  const std::string b = Write_File("b.004", std::string(16, '\x05'));
+  const struct {
+    std::string later;
+  } cases[] = {{Path("a.001")}, {Path("a.004")}, {Path("sub/../a.004")}, {Path("here/a.001")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.later);
+    std::filesystem::remove(Path("a.PYR"));
+    const Cli_Result result = Run({"convert", first, c.later});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, Lines(Conversion_Log(first, Path("a.PYR"), 1)));
+    EXPECT_EQ(result.Err, "orvane-cli: " + c.later + ": not converted: its pyramid " +
+                              c.later.substr(0, c.later.size() - 4) + ".PYR is the one " + first +
+                              " wrote\n");
+    EXPECT_EQ(Read_Text(Path("a.PYR")), "\x19\x0a\x14\x1e\x28");
+  }
+  const Cli_Result result = Run({"convert", Path("b.002"), b});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "orvane-cli: " + Path("b.002") + ": File access denied (Is a directory)\n");
+  EXPECT_EQ(std::filesystem::file_size(Path("b.PYR")), 21u);
 }
 
 // Standard error adds the system's reason to the text the window shows, where
@@ -118,7 +204,9 @@ TEST_F(Cli, GoesOnAfterAFailedFile) {
   EXPECT_EQ(result.Out, Lines(Conversion_Log(first, Path("first.PYR"), 1)) +
                             Lines({"ERROR", "Invalid File Extension: .1k"}) +
                             Lines(Conversion_Log(last, Path("last.PYR"), 1)));
-  EXPECT_EQ(result.Err, "orvane-cli: " + bad + ": Invalid File Extension: .1k\n");
+  EXPECT_EQ(result.Err, "orvane-cli: " + bad + ": Invalid File Extension: .1k\norvane-cli: " + bad +
+                            ": layer extensions are matched exactly: .1K, as in " + Path("bad.1K") +
+                            "\n");
   EXPECT_EQ(Read_Text(Path("first.PYR")), "\x19\x0a\x14\x1e\x28");
   EXPECT_EQ(Read_Text(Path("last.PYR")), "\x19\x28\x1e\x14\x0a");
 }

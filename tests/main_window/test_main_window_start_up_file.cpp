@@ -9,33 +9,7 @@
 namespace main_window_test {
 namespace {
 
-// What a command leaves to be seen.
-struct TShown {
-  QStringList Log;
-  std::string Status;
-  bool View = false;
-  QString Box;  // the error box's text; empty when none opened
-};
-
-void PrintTo(const TShown& Shown, std::ostream* Out) {
-  *Out << "log {" << Shown.Log.join(" | ").toStdString() << "} status '" << Shown.Status
-       << "' view " << Shown.View << " box '" << Shown.Box.toStdString() << "'";
-}
-
-bool operator==(const TShown& a, const TShown& b) {
-  return a.Log == b.Log && a.Status == b.Status && a.View == b.View && a.Box == b.Box;
-}
-
-class Start_Up_File : public Main_Window {
-protected:
-  TShown Shown_After(const std::function<void()>& Command) {
-    Form->Close1->trigger();
-    TError_Box box;
-    const auto answer = Record_Error_Box(box);
-    Command();
-    return {Log_Lines(*Form), Status_Text(*Form), View_Shown(*Form), box.Text};
-  }
-};
+using Start_Up_File = Main_Window;
 
 TEST_F(Start_Up_File, OpensTheFileAsTheMenuCommandItsExtensionNames) {
   Write_File(Folder / "chart.016", 256, 90);
@@ -46,7 +20,8 @@ TEST_F(Start_Up_File, OpensTheFileAsTheMenuCommandItsExtensionNames) {
   const struct {
     const char* name;
     bool converts;
-  } cases[] = {{"chart.016", true}, {"chart.pyr", false}, {"short.PYR", false}, {"lower.1k", false}};
+  } cases[] = {
+      {"chart.016", true}, {"chart.pyr", false}, {"short.PYR", false}, {"lower.1k", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path file = Folder / c.name;

@@ -54,6 +54,23 @@ inline void Write_File(const std::filesystem::path& Name, std::size_t Size, char
   std::ofstream(Name, std::ios::binary) << std::string(Size, Fill);
 }
 
+// What a command leaves to be seen.
+struct TShown {
+  QStringList Log;
+  std::string Status;
+  bool View = false;
+  QString Box;  // the error box's text; empty when none opened
+};
+
+inline void PrintTo(const TShown& Shown, std::ostream* Out) {
+  *Out << "log {" << Shown.Log.join(" | ").toStdString() << "} status '" << Shown.Status
+       << "' view " << Shown.View << " box '" << Shown.Box.toStdString() << "'";
+}
+
+inline bool operator==(const TShown& a, const TShown& b) {
+  return a.Log == b.Log && a.Status == b.Status && a.View == b.View && a.Box == b.Box;
+}
+
 // Each test gets a fresh main window, shown, and the state it leaves released.
 class Main_Window : public testing::Test {
 protected:
@@ -79,6 +96,15 @@ protected:
   void Load(const std::filesystem::path& File) {
     Choose_Without_Dialog(File);
     Form->OpenPyramid1->trigger();
+  }
+
+  // What Command leaves to be seen, after File > Close.
+  TShown Shown_After(const std::function<void()>& Command) {
+    Form->Close1->trigger();
+    TError_Box box;
+    const auto answer = Record_Error_Box(box);
+    Command();
+    return {Log_Lines(*Form), Status_Text(*Form), View_Shown(*Form), box.Text};
   }
 
   std::unique_ptr<TForm_Main> Form;

@@ -1,18 +1,20 @@
 // What only a real window shows: the client area's geometry, what resizing
 // does, the centring, the log's font, the error box's width, and what the
 // user's own keys and clicks do. Run under Xvfb (label xvfb).
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
-#include <QTextDocument>
-#include <QtMath>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QtMath>
 
 #include "GeneralErrorHandler.h"
 #include "ViewPyramidUnit.h"
@@ -262,6 +264,44 @@ TEST_F(Main_Window_On_Screen, AfterReturnOnACompletedNameTheFirstClickOnViewOpen
   Form_View_Pyramid = nullptr;
 }
 
+// A file dragged from another window over the log and dropped, through the
+// X server's drag and drop with the user's own pointer, is converted.
+TEST_F(Main_Window_On_Screen, ALayerFileDroppedOnTheLogIsConverted) {
+  // A 4 x 4 layer of 0..15 row by row: its finest layer comes out in Z-order.
+  std::ofstream(Folder / "ramp.004", std::ios::binary)
+      << std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+  QWidget source;  // as a file manager's window, clear of the main window
+  source.setGeometry(20, 20, 120, 80);
+  source.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+  Move_To(source);
+  Xdotool({"mousedown", "1"});
+  const QPoint log = Form->Memo_Status->mapToGlobal(Form->Memo_Status->rect().center());
+  // The user's pointer, while the drag runs its own loop.
+  QProcess pointer;
+  pointer.start("xdotool",
+                {"sleep", "0.3", "mousemove", QString::number(log.x() - 40),
+                 QString::number(log.y()), "sleep", "0.3", "mousemove", QString::number(log.x()),
+                 QString::number(log.y()), "sleep", "0.3", "mouseup", "1"});
+  auto* drag = new QDrag(&source);
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(QString::fromStdString((Folder / "ramp.004").string()))});
+  drag->setMimeData(data);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  ASSERT_TRUE(pointer.waitForFinished(10000));
+  EXPECT_EQ(action, Qt::CopyAction) << "a move would have the source delete the file";
+  const std::filesystem::path pyramid = Folder / "ramp.PYR";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View_Shown(*Form); }, 5000));
+  EXPECT_EQ(Status_Text(*Form), pyramid.string());
+  EXPECT_EQ(Log_Lines(*Form).value(0).toStdString(),
+            "Input  Filename ---------- " + (Folder / "ramp.004").string());
+  std::ifstream written(pyramid, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+  EXPECT_EQ(bytes.substr(5), std::string("\x00\x01\x04\x05\x02\x03\x06\x07\x08\x09\x0c\x0d"
+                                         "\x0a\x0b\x0e\x0f",
+                                         16));
+  EXPECT_TRUE(std::filesystem::exists(Folder / "ramp.004"));
+}
 
 // The program itself started with a file, as a file manager starts it from
 // the desktop entry's "orvane %f". Its windows are found on the X server by
@@ -287,7 +327,8 @@ protected:
           search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid",
                                    QString::number(Program.processId()), "--name", "^Orvane$"});
           search.waitForFinished(5000);
-          found = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+          found =
+              QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
           return found.size() == Count;
         },
         10000);
@@ -333,7 +374,8 @@ TEST_F(Program_With_File, ALayerFileIsConvertedAndAPyramidFileLoaded) {
   std::ifstream written(pyramid, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(written), {}};
   EXPECT_EQ(bytes.substr(5), std::string("\x00\x01\x04\x05\x02\x03\x06\x07\x08\x09\x0c\x0d"
-                                         "\x0a\x0b\x0e\x0f", 16));
+                                         "\x0a\x0b\x0e\x0f",
+                                         16));
   EXPECT_TRUE(QTest::qWaitFor([&] { return View_Button_Drawn(Windows(1).value(0)); }, 5000));
   Program.kill();
   Program.waitForFinished();
@@ -342,6 +384,26 @@ TEST_F(Program_With_File, ALayerFileIsConvertedAndAPyramidFileLoaded) {
   const QStringList windows = Windows(1);
   ASSERT_EQ(windows.size(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return View_Button_Drawn(windows[0]); }, 5000));
+}
+
+// A desktop ties the running window to its installed entry, and so to its
+// icon and name, through the class that the entry's StartupWMClass names.
+TEST_F(Program_With_File, TheDesktopEntryNamesTheWindowsClass) {
+  std::ifstream entry(ORVANE_DESKTOP_ENTRY);
+  std::string line, window_class;
+  while (std::getline(entry, line))
+    if (line.rfind("StartupWMClass=", 0) == 0) window_class = line.substr(15);
+  ASSERT_FALSE(window_class.empty()) << "no StartupWMClass in " << ORVANE_DESKTOP_ENTRY;
+  Start({});
+  const QStringList windows = Windows(1);
+  ASSERT_EQ(windows.size(), 1);
+  // WM_CLASS(STRING) = "instance", "class"
+  QProcess xprop;
+  xprop.start("xprop", {"-id", windows[0], "WM_CLASS"});
+  ASSERT_TRUE(xprop.waitForFinished(5000));
+  const QStringList words = QString::fromLatin1(xprop.readAllStandardOutput()).split(u'"');
+  ASSERT_EQ(words.size(), 5) << words.join('"').toStdString();
+  EXPECT_EQ(words[3].toStdString(), window_class);
 }
 
 TEST_F(Program_With_File, AFileThatIsNotThereGetsTheErrorBoxOverTheWindow) {

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The two Debian packages as a user gets them, orvane-cli (the companion
-# alone) and orvane (the desktop program): built by cpack from one build, read
-# back with dpkg-deb, checked by the validators and lintian, and installed and
+# alone) and orvane (the desktop program): made as scripts/package.sh makes
+# them, from a build of only what they hold, read back with dpkg-deb, checked by the validators and lintian, and installed and
 # removed with apt-get, each alone, where this run may change the system's
 # packages.
 #
-# check_package.sh STEP BUILD_DIR OUT_DIR VERSION APP_ID RELEASE_DATE
+# check_package.sh STEP SOURCE_DIR OUT_DIR VERSION APP_ID RELEASE_DATE
+# (OUT_DIR: the packages' build, kept from one run to the next)
 set -euo pipefail
 
-step=$1 build=$2 out=$3 version=$4 app_id=$5 release_date=$6
+step=$1 source=$2 out=$3 version=$4 app_id=$5 release_date=$6
 arch=$(dpkg --print-architecture)
 packages=(orvane-cli orvane)
 skip=77
@@ -45,8 +46,15 @@ cells_from() {
 }
 
 build_packages() {
-  rm -rf "$out"
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+  rm -f "$out"/*.deb
+  (cd "$source" && . scripts/common.sh && make_packages "$out") >"$out.log" 2>&1 ||
+    fail "make_packages: $(tail -n 40 "$out.log")"
+  # Nothing but what the packages hold: no test or benchmark program, no test.
+  local extra
+  extra=$(find "$out" -type f -executable \( -name '*_tests' -o -name '*_benchmarks' \
+    -o -name 'orvane-samples' -o -name 'orvane-screenshots' \))
+  [ -z "$extra" ] || fail "the packages' build built: $extra"
+  ! grep -rqs --include=CTestTestfile.cmake add_test "$out" || fail "the packages' build has tests"
   local package
   for package in "${packages[@]}"; do
     [ -f "$(deb_of "$package")" ] || fail "no $(deb_of "$package"); cpack wrote: $(ls "$out")"
@@ -118,17 +126,15 @@ check_contents() {
 ./usr/share/doc/orvane-cli/changelog.gz
 ./usr/share/doc/orvane-cli/copyright
 ./usr/share/man/man1/orvane-cli.1.gz
-$(cd "$build/apps/orvane-cli" && find openseadragon pyramid-page pyramid.html -type f | sed 's|^|./usr/share/orvane/|')
+$(cd "$out/apps/orvane-cli" && find openseadragon pyramid-page pyramid.html -type f | sed 's|^|./usr/share/orvane/|')
 EOF
   check_files orvane <<EOF
 ./usr/bin/orvane
 ./usr/share/applications/$app_id.desktop
 ./usr/share/doc/orvane/changelog.gz
 ./usr/share/doc/orvane/copyright
-./usr/share/icons/hicolor/128x128/apps/orvane.png
-./usr/share/icons/hicolor/256x256/apps/orvane.png
-./usr/share/icons/hicolor/32x32/apps/orvane.png
-./usr/share/icons/hicolor/64x64/apps/orvane.png
+$(for side in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${side}x${side}/apps/orvane.png"; done)
+./usr/share/icons/hicolor/scalable/apps/orvane.svg
 ./usr/share/man/man1/orvane.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
 ./usr/share/mime/packages/$app_id.xml
@@ -151,10 +157,16 @@ EOF
   for page in orvane orvane-cli; do
     expect_output "$release_date" page_date "$root/usr/share/man/man1/$page.1.gz"
   done
-  # The companion's page has sections of its own for the exit status and examples.
+  # The pages stand alone: they send the user to no source file, which no
+  # package installs.
+  for page in orvane orvane-cli; do
+    ! zcat "$root/usr/share/man/man1/$page.1.gz" | grep -E '(^|[ (])src/|\.(h|cpp)([^a-z]|$)' ||
+      fail "$page(1) names a source file"
+  done
+  # The companion's page has sections of its own for the exit status, the file formats and examples.
   local sections section
   sections=$(zcat "$root/usr/share/man/man1/orvane-cli.1.gz" | sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p')
-  for section in OPTIONS "EXIT STATUS" EXAMPLES; do
+  for section in OPTIONS "EXIT STATUS" "FILE FORMATS" EXAMPLES; do
     grep -qx "$section" <<<"$sections" || fail "orvane-cli(1) has no section $section: $sections"
   done
   # The packaged manual page holds every line of the packaged companion's
@@ -176,16 +188,31 @@ check_validators() {
   local desktop=$root/usr/share/applications/$app_id.desktop
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
   appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
-  # The icon in every size, each the 32 x 32 design with its pixels repeated.
-  local icon side png design
+  # The icon in every size, each drawn from the scalable one, which is the
+  # window icon's 32 x 32 design: at 32 pixels and its multiples exactly its
+  # pixels (repeated), at the other sizes that design shrunk (the largest
+  # averaged down to the size, within a few levels of gray).
+  local icon side png design scalable
   icon=$(sed -n 's/^Icon=//p' "$desktop")
-  design=$root/usr/share/icons/hicolor/32x32/apps/$icon.png
-  for side in 32 64 128 256; do
+  scalable=$root/usr/share/icons/hicolor/scalable/apps/$icon.svg
+  [ -f "$scalable" ] || fail "no scalable icon '$icon' under usr/share/icons/hicolor"
+  design=$(convert "$source/resources/orvane.xpm" -background black -alpha background rgba:- | md5sum)
+  for side in 16 22 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${side}x${side}/apps/$icon.png
     [ -f "$png" ] || fail "no icon '$icon' of side $side under usr/share/icons/hicolor"
     expect_output "${side}x${side}" identify -format '%wx%h' "$png"
-    [ "$(convert "$png" -sample 32x32 rgba:- | md5sum)" = "$(convert "$design" rgba:- | md5sum)" ] ||
-      fail "the $side pixel icon is not the design's pixels repeated"
+    if [ $((side % 32)) -eq 0 ]; then
+      [ "$(convert "$png" -sample 32x32 -background black -alpha background rgba:- | md5sum)" = \
+        "$design" ] || fail "the $side pixel icon is not the design's pixels repeated"
+    else
+      local largest=$root/usr/share/icons/hicolor/256x256/apps/$icon.png difference
+      convert "$largest" -filter box -resize "${side}x${side}" "$root/shrunk.png"
+      # "RMSE (RMSE relative to the full range)"
+      difference=$(compare -metric RMSE "$png" "$root/shrunk.png" null: 2>&1 || true)
+      [[ $difference =~ ^[0-9.]+\ \(([0-9.e-]+)\)$ ]] || fail "compare: $difference"
+      awk -v d="${BASH_REMATCH[1]}" 'BEGIN { exit !(d < 0.03) }' ||
+        fail "the $side pixel icon is not the design shrunk: RMSE $difference"
+    fi
   done
   # A file manager opens pyramid files with the program: the type's glob, and
   # the desktop entry that names the type and takes the file.
@@ -291,6 +318,10 @@ check_desktop_installed() {
 check_install_remove() {
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit $skip; }
   command -v apt-get >/dev/null || { echo "SKIP: no apt-get here"; exit $skip; }
+  # One such check on the machine at a time, whichever build or checkout runs
+  # it: another one's removal would take these packages away half-way.
+  exec 9>/run/lock/orvane-package-install.lock
+  flock -w 900 9 || fail "another package install check held the lock for 15 minutes"
   local package
   for package in "${packages[@]}"; do
     if known "$package"; then

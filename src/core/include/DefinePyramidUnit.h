@@ -2,8 +2,8 @@
 // The pyramid model: layer geometry, Z-order, the layer-file extensions, the
 // gray palette and the one pyramid the program holds.
 //
-// The layout, stated here once; every other file, page and help text refers
-// to this statement.
+// The layout, stated here in full; the manual pages and --help state it in
+// short for those who have no sources.
 //
 //   Layer k has 2^k cells on a side, 4^k cells in all; layers run 0 to 15.
 //   A cell is one byte, a gray level from 0 (black) to 255 (white).

@@ -12,6 +12,8 @@
 #include "GeneratePyramidCommands.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -40,8 +42,8 @@ public:
   QFileDialog* OpenDialogLayer1;
   QFileDialog* OpenDialogPyramid1;
 
-  // Opens a file named on the command line as the File menu would have
-  // opened it when chosen in its dialog: a layer file's extension converts it
+  // Opens a file named on the command line or dropped on the window as the
+  // File menu would have opened it when chosen in its dialog: a layer file's extension converts it
   // (Open Layer...), any other is loaded as a pyramid (Open Pyramid...).
   void Open_File(const std::string& FileName);
 
@@ -51,6 +53,9 @@ public:
 
 protected:
   void showEvent(QShowEvent* Event) override;
+  // A local file dropped on the window is opened as Open_File opens it.
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
   void Add_Log_Line(const std::string& Text) override;
   void Clear_Log() override;
