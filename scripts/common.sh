@@ -10,6 +10,11 @@ Orvane_Packages=(
   imagemagick  # a picture tool users have, to read exported pictures and the screen back
   chromium     # the browser that opens the pages of orvane-cli tiles in the tests
   bindfs       # a FUSE file system without unnamed files, for the saving tests
+  libtiff-dev     # the pyramidal TIFF export's directories, and the TIFF pictures import reads
+  libdeflate-dev  # the pyramidal TIFF export's deflate
+  gdal-bin        # gdalinfo and GDAL's reading of the exported TIFF in the tests
+  python3-gdal    # GDAL's cloud-optimised layout check, and its reading of each overview
+  libvips-tools   # libvips reads the exported TIFF and the exported PNG in the tests
 )
 
 # Node.js and npm install OpenSeadragon into the build (and the browser

@@ -3,14 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include "FailureText.h"
 #include "LayerExport.h"
+#include "OptionValues.h"
+#include "OptionWords.h"
 #include "Progress.h"
+#include "PyramidTiff.h"
 #include "SameFile.h"
 
 namespace {
@@ -36,18 +42,77 @@ TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int3
                                      ", not layer " + std::to_string(Layer)};
 }
 
+// What an export was asked for, or the usage error's message.
+struct TExport_Request {
+  std::string Pyramid, Layer, Output;
+  TTiff_Settings Tiff;
+  bool Compression_Given = false;
+  bool Quality_Given = false;
+};
+
+std::variant<TExport_Request, std::string> Parse(const TArguments& Arguments) {
+  using TKind = TOption_Word::TKind;
+  enum { Compression_Option, Quality_Option };
+  static const std::vector<TOption_Name> names = {{"compression", 0, true}, {"quality", 0, true}};
+  TExport_Request request;
+  std::vector<std::string> operands;
+  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), names)) {
+    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
+      operands.push_back(word.Text);
+      continue;
+    }
+    if (word.Kind == TKind::Missing_Value)
+      return std::string("--") + names[word.Option].Long + " needs a value";
+    const std::string& value = word.Text;
+    if (word.Option == Compression_Option) {
+      if (value == "deflate")
+        request.Tiff.Compression = TTiff_Compression::Deflate;
+      else if (value == "none")
+        request.Tiff.Compression = TTiff_Compression::None;
+      else if (value == "jpeg")
+        request.Tiff.Compression = TTiff_Compression::Jpeg;
+      else
+        return "--compression must be deflate, none or jpeg, not '" + value + "'";
+      request.Compression_Given = true;
+    } else {
+      const std::optional<int> quality = Quality_From_Text(value);
+      if (!quality) return "--quality must be a number from 1 to 100, not '" + value + "'";
+      request.Tiff.Quality = *quality;
+      request.Quality_Given = true;
+    }
+  }
+  if (operands.size() != 3)
+    return std::string(
+        "export takes PYRAMID_FILE LAYER OUTPUT [--compression deflate|none|jpeg] [--quality N]");
+  request.Pyramid = operands[0];
+  request.Layer = operands[1];
+  request.Output = operands[2];
+  if (request.Quality_Given && request.Tiff.Compression != TTiff_Compression::Jpeg)
+    return std::string("--quality is for --compression jpeg");
+  if ((request.Compression_Given || request.Quality_Given) && !Is_Tiff_Name(request.Output))
+    return "--compression and --quality are for a .tif or .tiff OUTPUT, not '" + request.Output +
+           "'";
+  return request;
+}
+
 }  // namespace
 
 TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
-  const std::vector<std::string>& words = Arguments.Words;
-  if (words.size() != 3) return {TOutcome::Usage_Error, "export takes PYRAMID_FILE LAYER OUTPUT"};
-  const std::string& pyramid = words[0];
-  const std::string& output = words[2];
-  const std::optional<std::int32_t> layer = Layer_From_Text(words[1]);
+  const auto parsed = Parse(Arguments);
+  if (const auto* problem = std::get_if<std::string>(&parsed))
+    return {TOutcome::Usage_Error, *problem};
+  const TExport_Request& request = std::get<TExport_Request>(parsed);
+  const std::string& pyramid = request.Pyramid;
+  const std::string& output = request.Output;
+  const std::optional<std::int32_t> layer = Layer_From_Text(request.Layer);
   if (!layer)
-    return {TOutcome::Usage_Error, "LAYER must be a number from 0 to 15, not '" + words[1] + "'"};
+    return {TOutcome::Usage_Error,
+            "LAYER must be a number from 0 to 15, not '" + request.Layer + "'"};
+  const bool tiff = Is_Tiff_Name(output);
   const std::optional<TPicture_Format> format = Format_From_Name(output);
-  if (!format) return {TOutcome::Usage_Error, "OUTPUT must end in .png or .pgm: '" + output + "'"};
+  if (!tiff && !format)
+    return {TOutcome::Usage_Error,
+            "OUTPUT must end in .png, .pgm, .tif or .tiff: '" + output + "'"};
 
   // As cp refuses to: replacing the pyramid (through a hard link, say) by its
   // own picture would lose it.
@@ -65,8 +130,11 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   try {
     TProgress progress(stderr, "orvane-cli: exporting layer " + std::to_string(*layer),
                        isatty(STDERR_FILENO) == 1);
-    Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format,
-                 progress.Report());
+    if (tiff)
+      Export_Pyramid_Tiff(Pyramid_Data, *layer, output, request.Tiff, progress.Report());
+    else
+      Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format,
+                   progress.Report());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};

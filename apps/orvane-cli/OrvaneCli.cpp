@@ -17,8 +17,10 @@
 #include "CliCommand.h"
 #include "ExportCommand.h"
 #include "FailureText.h"
+#include "ImportCommand.h"
 #include "LoggedCommands.h"
 #include "OptionWords.h"
+#include "PageCommand.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
 
@@ -33,8 +35,11 @@ constexpr const char* Synopsis =
     "Usage: orvane-cli convert LAYER_FILE...\n"
     "  or:  orvane-cli load PYRAMID_FILE...\n"
     "  or:  orvane-cli export PYRAMID_FILE LAYER OUTPUT\n"
+    "               [--compression deflate|none|jpeg] [--quality N]\n"
+    "  or:  orvane-cli import PICTURE LAYER_FILE\n"
     "  or:  orvane-cli verify PYRAMID_FILE...\n"
-    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n";
+    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n"
+    "  or:  orvane-cli page FOLDER\n";
 
 // The rest of --help, laid out as a manual page's sections.
 constexpr const char* Details =
@@ -59,7 +64,23 @@ constexpr const char* Details =
     "  export    load the pyramid, then write its layer LAYER (0 up to its finest)\n"
     "            as an 8-bit gray picture of side 2^LAYER in raster order: PNG\n"
     "            when OUTPUT ends in .png, binary PGM when it ends in .pgm; OUTPUT\n"
-    "            is replaced only once it is whole\n"
+    "            is replaced only once it is whole. When OUTPUT ends in .tif or\n"
+    "            .tiff: a tiled pyramidal TIFF holding that layer and every\n"
+    "            coarser one as its reduced-resolution images, 8-bit gray in\n"
+    "            256 x 256 tiles, in the cloud-optimised layout that GDAL,\n"
+    "            QGIS and libvips read; --compression deflate (the default,\n"
+    "            with the horizontal predictor where it makes a layer\n"
+    "            smaller), none, or jpeg of --quality N (90 unless given)\n"
+    "  import    write the picture PICTURE (PNG, JPEG, binary PGM/PPM, or TIFF\n"
+    "            in strips or tiles; gray or RGB, 8 or 16 bits a sample) as\n"
+    "            the layer file LAYER_FILE, whose extension must tell the\n"
+    "            picture's side; the picture must be square with a\n"
+    "            power-of-two side from 1 to 32768, nothing is scaled or\n"
+    "            padded. Colour becomes gray by the Rec. 601 luma weights,\n"
+    "            0.299 R + 0.587 G + 0.114 B of the stored values, rounded (a\n"
+    "            colour JPEG's own luma is taken); 16-bit samples are scaled to\n"
+    "            8 bits, v * 255 / 65535 rounded. LAYER_FILE is replaced only\n"
+    "            once it is whole\n"
     "  verify    load each pyramid, then check that every coarser cell is the\n"
     "            rounded mean of its four children; print OK, or the first cell\n"
     "            that is not: its layer, x, y, stored and expected values\n"
@@ -76,6 +97,17 @@ constexpr const char* Details =
     "            OUTPUT.dzi or OUTPUT.html that is a folder or the pyramid file\n"
     "            itself, a pyramid file inside OUTPUT_files, and anything else in\n"
     "            the way, which it names\n"
+    "  page      write pyramid.html, the pyramid viewer page, with its scripts in\n"
+    "            pyramid-page and OpenSeadragon in openseadragon, into FOLDER: it\n"
+    "            shows a pyramid file chosen or dropped on it, or, from a web\n"
+    "            server that answers byte ranges, the one named after its address\n"
+    "            (pyramid.html#NAME.PYR), reading only what is on screen. The\n"
+    "            page is replaced only once all it loads is there; existing\n"
+    "            pyramid-page and openseadragon folders are brought up to date\n"
+    "            file by file, leaving files in them that are not their own, and\n"
+    "            nothing else in FOLDER is touched. It refuses, changing nothing,\n"
+    "            a folder named pyramid.html and a file named pyramid-page or\n"
+    "            openseadragon\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
@@ -157,7 +189,8 @@ int Run_Command(int argc, char** argv) {
   if (command == "--help" || command == "-h") return Help();
   if (command == "--version") return Version();
   const bool converts_or_loads = command == "convert" || command == "load";
-  if (!converts_or_loads && command != "export" && command != "verify" && command != "tiles")
+  if (!converts_or_loads && command != "export" && command != "import" && command != "verify" &&
+      command != "tiles" && command != "page")
     return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
   // After the command as before it, --help and --version; "--" ends the
   // options, so that what follows is taken as it is, a leading dash and all.
@@ -185,9 +218,11 @@ int Run_Command(int argc, char** argv) {
     const TLoad load = [&](const std::string& File) {
       return commands.Run(TCli_Commands::TCommand::Load, File);
     };
-    result = command == "export"  ? Export_Command(arguments, load)
-             : command == "tiles" ? Tiles_Command(arguments, load)
-                                  : Verify_Command(arguments, load);
+    result = command == "export"   ? Export_Command(arguments, load)
+             : command == "import" ? Import_Command(arguments)
+             : command == "tiles"  ? Tiles_Command(arguments, load)
+             : command == "page"   ? Page_Command(arguments)
+                                   : Verify_Command(arguments, load);
   }
   if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());
   return result.Outcome == TOutcome::Done ? Exit_All_Done : Exit_Some_Failed;

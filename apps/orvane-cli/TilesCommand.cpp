@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "DeepZoom.h"
 #include "FailureText.h"
+#include "OptionValues.h"
 #include "OptionWords.h"
 #include "Progress.h"
 #include "StopSignals.h"
@@ -28,22 +28,6 @@ struct TTiles_Request {
   std::string Pyramid, Output;
   TTile_Settings Settings{TTile_Format::Png, Default_Quality};
 };
-
-std::optional<int> Quality_From_Text(const std::string& Text) {
-  int quality = 0;
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), quality);
-  if (error != std::errc() || end != Text.data() + Text.size() || quality < 1 || quality > 100)
-    return std::nullopt;
-  return quality;
-}
-
-// The words as they were given, "--" put back where it stood.
-std::vector<std::string> Given_Words(const TArguments& Arguments) {
-  std::vector<std::string> words = Arguments.Words;
-  if (Arguments.Operands_From <= words.size())
-    words.insert(words.begin() + static_cast<std::ptrdiff_t>(Arguments.Operands_From), "--");
-  return words;
-}
 
 // The request, or the usage error's message.
 std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {

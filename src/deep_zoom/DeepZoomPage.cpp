@@ -1,5 +1,9 @@
 #include "DeepZoomPage.h"
 
+#include <bit>
+
+#include "PointerReadout.h"
+
 namespace {
 
 constexpr const char* Tile_Size = "256";
@@ -71,11 +75,18 @@ std::string Deep_Zoom_Page(const std::string& Base, std::int32_t Side, const std
   #view { position: absolute; inset: 0; }
   /* Scaled up by the browser too, the cells stay squares. */
   #view canvas { image-rendering: pixelated; }
+  #status { position: absolute; left: 0; right: 0; bottom: 0; z-index: 5; display: flex; gap: 18px;
+            padding: 2px 10px; background: rgba(32, 32, 32, 0.8); color: #e0e0e0; font: 14px/1.4 sans-serif;
+            white-space: nowrap; overflow: hidden; pointer-events: none; font-variant-numeric: tabular-nums; }
 </style>
 <script src="openseadragon/openseadragon.min.js"></script>
 </head>
 <body>
 <div id="view"></div>
+<div id="status"><span id="layer"></span><span id="cell"></span></div>
+<script>
+)" + std::string(Pointer_Readout_Script) +
+         R"(</script>
 <script>
   // The canvas drawer honours imageSmoothingEnabled and draws tiles loaded
   // from the disk, which a WebGL drawer may not read back.
@@ -103,6 +114,9 @@ std::string Deep_Zoom_Page(const std::string& Base, std::int32_t Side, const std
       }
     }
   });
+  Pointer_Readout.Follow(viewer, () => )" +
+         std::to_string(std::countr_zero(static_cast<std::uint32_t>(Side))) +
+         R"(, document.getElementById("layer"), document.getElementById("cell"));
 </script>
 </body>
 </html>

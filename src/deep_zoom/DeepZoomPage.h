@@ -14,5 +14,7 @@ std::string Deep_Zoom_Descriptor(std::int32_t Side, const std::string& Format);
 // OpenSeadragon from the folder "openseadragon" beside it. The descriptor is
 // written into the page: a page opened from the disk may load pictures beside
 // it but not read a file by script. Zoomed in past the finest layer, cells
-// are drawn as sharp squares.
+// are drawn as sharp squares. A line below tells the layer on screen and the
+// cell under the pointer, with its gray where the browser lets the page read
+// its tiles (from a web server, not from the disk).
 std::string Deep_Zoom_Page(const std::string& Base, std::int32_t Side, const std::string& Format);

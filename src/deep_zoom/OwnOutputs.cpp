@@ -108,9 +108,7 @@ void Check_Not_Input(const std::string& Input, const std::string& Path, const st
 
 void Check_Texts(const std::string& Input, const TDeep_Zoom_Names& Names) {
   for (const std::string& name : {Names.Descriptor, Names.Page}) {
-    struct stat st {};
-    if (stat(Names.Path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      Refuse(Names.Shown(name) + ": Is a directory");
+    Refuse_Folder_At(Names.Path(name), Names.Shown(name));
     Check_Not_Input(Input, Names.Path(name), Names.Shown(name));
   }
 }
@@ -129,10 +127,8 @@ void Check_Tiles_Folder(const std::string& Input, const TDeep_Zoom_Names& Names)
 
 bool Check_Viewer(const std::string& Input, const TDeep_Zoom_Names& Names,
                   const TViewer_Files& Viewer) {
-  struct stat st {};
   const std::string folder = Names.Path(Viewer_Folder);
-  if (stat(folder.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) Refuse(Names.Shown(Viewer_Folder) + " is no folder: not replaced");
+  if (!Shared_Folder_There(folder, Names.Shown(Viewer_Folder))) return false;
   for (const TViewer_Files::TEntry& entry : Viewer.Entries())
     if (!entry.Folder)
       Check_Not_Input(Input, folder + "/" + entry.Name,
@@ -141,6 +137,18 @@ bool Check_Viewer(const std::string& Input, const TDeep_Zoom_Names& Names,
 }
 
 }  // namespace
+
+bool Shared_Folder_There(const std::string& Path, const std::string& Shown) {
+  struct stat st {};
+  if (stat(Path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) Refuse(Shown + " is no folder: not replaced");
+  return true;
+}
+
+void Refuse_Folder_At(const std::string& Path, const std::string& Shown) {
+  struct stat st {};
+  if (stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Refuse(Shown + ": Is a directory");
+}
 
 bool Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
                        const TViewer_Files& Viewer) {

@@ -14,3 +14,12 @@
 // whether the openseadragon folder is there, to be brought up to date.
 bool Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
                        const TViewer_Files& Viewer);
+
+// The rules that the pyramid page's files follow too. Whether the folder
+// Path of files shared by pages (openseadragon) is there, to be brought up to
+// date; raises EOutput_Refused, naming it as Shown, when what has its name is
+// no folder.
+bool Shared_Folder_There(const std::string& Path, const std::string& Shown);
+// Raises EOutput_Refused, naming it as Shown, when the page or text file
+// Path is a folder.
+void Refuse_Folder_At(const std::string& Path, const std::string& Shown);

@@ -15,18 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* Viewer_Script = "openseadragon.min.js";
-
-fs::path Viewer_Files() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  const fs::path at = program.parent_path();
-  for (const fs::path& candidate : {at / Viewer_Folder, at / "../share/orvane" / Viewer_Folder})
-    if (fs::is_regular_file(candidate / Viewer_Script, error)) return candidate.lexically_normal();
-  throw std::runtime_error("OpenSeadragon not found in " + (at / Viewer_Folder).string() + " or " +
-                           (at / "../share/orvane" / Viewer_Folder).lexically_normal().string());
-}
-
 // Whether File is a regular file of exactly these bytes.
 bool Holds(const fs::path& File, const std::string& Bytes) {
   struct stat st {};
@@ -42,7 +30,16 @@ bool Holds(const fs::path& File, const std::string& Bytes) {
 
 }  // namespace
 
-TViewer_Files::TViewer_Files() : From(Viewer_Files()) {
+fs::path Shared_Files(const std::string& Name) {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  const fs::path at = program.parent_path(), data = (at / "../share/orvane").lexically_normal();
+  for (const fs::path& candidate : {at / Name, data / Name})
+    if (fs::exists(candidate, error)) return candidate.lexically_normal();
+  throw std::runtime_error(Name + " not found in " + at.string() + " or " + data.string());
+}
+
+TViewer_Files::TViewer_Files(const std::string& Name) : From(Shared_Files(Name)) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(From))
     Listed.push_back({fs::relative(entry.path(), From).string(), entry.is_directory()});
   // A folder's name comes before the names of what it holds.

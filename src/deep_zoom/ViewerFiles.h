@@ -1,7 +1,8 @@
 #pragma once
-// OpenSeadragon, which the page shows the tiles with: its script, pictures
-// and licence, found beside the program in its build folder or in the data
-// folder of an installed program, and put beside the page.
+// The files that pages bring along: OpenSeadragon, which they show the tiles
+// with (its script, pictures and licence), and the pyramid page's own; found
+// beside the program in its build folder or in the data folder of an
+// installed program, and put beside the page.
 
 #include <filesystem>
 #include <string>
@@ -12,10 +13,16 @@
 // The viewer's folder name beside the page, as the page refers to it.
 inline constexpr const char* Viewer_Folder = "openseadragon";
 
+// Where Name, a file or folder that the build puts beside the program, is:
+// there, else in the data folder of the installed program. Raises when it is
+// in neither place.
+std::filesystem::path Shared_Files(const std::string& Name);
+
 class TViewer_Files {
 public:
-  // Finds the viewer; raises when it is in neither place.
-  TViewer_Files();
+  // Finds the folder Name, the viewer's unless another is named; raises
+  // when it is in neither place.
+  explicit TViewer_Files(const std::string& Name = Viewer_Folder);
 
   struct TEntry {
     std::string Name;  // relative to the viewer's folder
@@ -26,7 +33,7 @@ public:
 
   // A new viewer folder of Name in the save folder.
   void Copy_Into(const TSave_Folder& Folder, const std::string& Name) const;
-  // The existing viewer folder Viewer brought up to date file by file, each
+  // The existing folder Viewer brought up to date file by file, each
   // file replaced whole unless it holds the same bytes already; what else it
   // holds is left as it is.
   void Bring_Up_To_Date(const std::filesystem::path& Viewer) const;

@@ -1,6 +1,7 @@
 // What a file is besides its bytes, given to the new file that replaces it.
 #include "FileIdentity.h"
 
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
@@ -99,4 +100,13 @@ bool Take_Identity(int From, int To, const struct stat& Old) {
     return false;
   return fchmod(To, Old.st_mode & 0777) == 0 && Copy_Inode_Flags(From, To) &&
          Copy_Attributes(From, To);
+}
+
+bool Take_Mode_And_Owner(int Folder_Fd, const char* Name, const struct stat& Old) {
+  // Not every user may give a file away; one may still give it a group of
+  // theirs, and where neither is allowed it stays the user's.
+  if (fchownat(Folder_Fd, Name, Old.st_uid, Old.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+      fchownat(Folder_Fd, Name, uid_t(-1), Old.st_gid, AT_SYMLINK_NOFOLLOW) != 0 && errno != EPERM)
+    return false;
+  return fchmodat(Folder_Fd, Name, Old.st_mode & 0777, 0) == 0;
 }

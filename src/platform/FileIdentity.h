@@ -8,3 +8,9 @@
 // (whose status is Old) is besides its bytes; false, with errno set, when
 // any of it cannot be given.
 bool Take_Identity(int From, int To, const struct stat& Old);
+
+// Gives the new file or folder Name in Folder_Fd the permission bits of the
+// old one (Old), and its owner and group as far as this program may give
+// them: a folder's files cannot be written in place instead. False, with
+// errno set, when the permission bits cannot be given.
+bool Take_Mode_And_Owner(int Folder_Fd, const char* Name, const struct stat& Old);

@@ -15,6 +15,7 @@
 #include "FileIdentity.h"
 #include "FileLayer.h"
 #include "FileNames.h"
+#include "FolderChecks.h"
 #include "ParallelIo.h"
 #include "SameFile.h"
 #include "SignalPolicy.h"
@@ -36,26 +37,6 @@ std::string Base_Of(const std::string& Path) {
 
 int Open_Folder(const std::string& Path) {
   return open(Folder_Of(Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-// Running out of descriptors or memory says nothing about the folder or the
-// file: it ends the save with the old file kept, rather than changing how
-// the file is written.
-bool Resource_Error(int Errno) { return Errno == EMFILE || Errno == ENFILE || Errno == ENOMEM; }
-
-// Whether a name in the folder may be removed or replaced: not in an
-// append-only or immutable folder, where a temporary file could be named but
-// never renamed or removed. statx tells without reading the folder (which
-// its flags would need); where the file system does not tell, a refused
-// rename still ends in place.
-bool Names_May_Go(int Folder_Fd) {
-  constexpr auto Fixed = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
-  struct statx folder {};
-  if (statx(Folder_Fd, "", AT_EMPTY_PATH, STATX_TYPE, &folder) != 0) {
-    if (Resource_Error(errno)) Raise_Errno();
-    return true;
-  }
-  return (folder.stx_attributes_mask & Fixed) != Fixed || (folder.stx_attributes & Fixed) == 0;
 }
 
 // Whether Fd is a file mounted over its name (a bind mount, a container's
@@ -318,6 +299,15 @@ void TSave_File::Abandon() noexcept {
 
 void TSave_File::Write(const void* Buffer, std::int64_t Count) {
   Naming_File(Name, [&] { Write_At_End(static_cast<const char*>(Buffer), Count); });
+}
+
+void TSave_File::Write_Over(const void* Buffer, std::int64_t Count, std::int64_t Offset) {
+  Naming_File(Name, [&] {
+    const auto* bytes = static_cast<const char*>(Buffer);
+    Transfer_Or_Raise(Count, Disk_Full, [&](std::int64_t done, std::size_t n) {
+      return pwrite(Fd, bytes + done, n, Offset + done);
+    });
+  });
 }
 
 void TSave_File::Write_At_End(const char* bytes, std::int64_t Count) {

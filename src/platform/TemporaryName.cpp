@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr std::size_t Name_Length = 14;  // ".orvane-" and six characters
+constexpr std::string_view Prefix = ".orvane-";
+constexpr std::size_t Name_Length = 14;  // the prefix and six letters
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // What the handler needs, set only while the signals are held.
 volatile sig_atomic_t Recorded_Folder = -1;
@@ -28,8 +30,6 @@ void Remove_Then_End(int Signal) {
 }  // namespace
 
 std::string Fresh_Temporary_Name() {
-  static constexpr char Letters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[6] = {};
   if (getrandom(random, sizeof random, 0) != sizeof random) {
     // Only the uniqueness matters, and a taken name is tried again.
@@ -37,7 +37,7 @@ std::string Fresh_Temporary_Name() {
     const unsigned seed = unsigned(getpid()) * 2654435761u + counter++;
     std::memcpy(random, &seed, 4);
   }
-  std::string name = ".orvane-";
+  std::string name(Prefix);
   for (const unsigned char r : random) name += Letters[r % (sizeof Letters - 1)];
   return name;
 }
@@ -65,4 +65,9 @@ void Forget_Temporary() {
     signal(s, SIG_DFL);
     Installed[s] = false;
   }
+}
+
+bool Is_Temporary_Name(std::string_view Name) {
+  return Name.size() == Name_Length && Name.starts_with(Prefix) &&
+         Name.find_first_not_of(Letters, Prefix.size()) == std::string_view::npos;
 }

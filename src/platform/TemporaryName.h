@@ -4,10 +4,14 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 // A fresh name of fixed length, so that it fits in every folder that can hold
 // the target, however long the target's own name.
 std::string Fresh_Temporary_Name();
+
+// Whether Name has the form of a fresh name: a save's, made by this program.
+bool Is_Temporary_Name(std::string_view Name);
 
 // Tries fresh names until Make gives one (true), fails other than on a
 // name already taken (false, errno set), or too many are taken.

@@ -271,6 +271,8 @@ TEST_F(Cli_Export, ImageMagickReadsBothPicturesAsTheLayer) {
 }
 
 TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
+  const std::string Export_Usage =
+      "export takes PYRAMID_FILE LAYER OUTPUT [--compression deflate|none|jpeg] [--quality N]";
   // A layer 13 pyramid of 89 MB, with no room taken on the disk.
   const std::string big = Path("big.PYR");
   std::filesystem::resize_file(Write_File("big.PYR", ""), 89478485);
@@ -278,16 +280,20 @@ TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
     std::vector<std::string> arguments;
     std::string out, problem;
   } cases[] = {
-      {{"export", Pyramid, "7"}, "", "export takes PYRAMID_FILE LAYER OUTPUT"},
-      {{"export", Pyramid, "7", "a.png", "b.png"}, "", "export takes PYRAMID_FILE LAYER OUTPUT"},
+      {{"export", Pyramid, "7"}, "", Export_Usage},
+      {{"export", Pyramid, "7", "a.png", "b.png"}, "", Export_Usage},
       {{"export", Pyramid, "seven", "a.png"},
        "",
        "LAYER must be a number from 0 to 15, not 'seven'"},
       {{"export", Pyramid, "16", "a.png"}, "", "LAYER must be a number from 0 to 15, not '16'"},
       {{"export", Pyramid, "-1", "a.png"}, "", "LAYER must be a number from 0 to 15, not '-1'"},
       {{"export", Pyramid, "7x", "a.png"}, "", "LAYER must be a number from 0 to 15, not '7x'"},
-      {{"export", Pyramid, "7", "a.jpg"}, "", "OUTPUT must end in .png or .pgm: 'a.jpg'"},
-      {{"export", Pyramid, "7", "a.pn"}, "", "OUTPUT must end in .png or .pgm: 'a.pn'"},
+      {{"export", Pyramid, "7", "a.jpg"},
+       "",
+       "OUTPUT must end in .png, .pgm, .tif or .tiff: 'a.jpg'"},
+      {{"export", Pyramid, "7", "a.pn"},
+       "",
+       "OUTPUT must end in .png, .pgm, .tif or .tiff: 'a.pn'"},
       // The file's size tells the layers it has: no load is started.
       {{"export", Pyramid, "8", Path("a.png")}, "", Pyramid + " has layers 0 to 7, not layer 8"},
       {{"export", big, "14", Path("a.png")}, "", big + " has layers 0 to 13, not layer 14"},

@@ -18,28 +18,13 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "FolderContents.h"
 #include "SmallDisk.h"
 #include "StrictPng.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file under Folder, by its path relative to it, with its bytes.
-std::map<std::string, std::string> Files_Under(const fs::path& Folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(Folder))
-    files[fs::relative(entry.path(), Folder).string()] =
-        entry.is_regular_file() ? Read_Text(entry.path()) : "<folder>";
-  return files;
-}
-
-// The names in a folder, hidden ones included.
-std::set<std::string> Names_In(const fs::path& Folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 // A JPEG read back through libjpeg as 8-bit gray cells.
 Picture Decode_Jpeg(const std::string& File) {

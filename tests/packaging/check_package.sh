@@ -118,7 +118,7 @@ check_contents() {
 ./usr/share/doc/orvane-cli/changelog.gz
 ./usr/share/doc/orvane-cli/copyright
 ./usr/share/man/man1/orvane-cli.1.gz
-$(cd "$build/apps/orvane-cli" && find openseadragon -type f | sed 's|^|./usr/share/orvane/|')
+$(cd "$build/apps/orvane-cli" && find openseadragon pyramid-page pyramid.html -type f | sed 's|^|./usr/share/orvane/|')
 EOF
   check_files orvane <<EOF
 ./usr/bin/orvane

@@ -19,6 +19,7 @@
 #include "FileNames.h"
 #include "Heap.h"
 #include "SameFile.h"
+#include "Sanitizers.h"
 #include "SaveFile.h"
 #include "SyscallFilters.h"
 #include "TempFolder.h"
@@ -184,6 +185,7 @@ TEST(File_Layer, EveryErrorNamesItsCauseOnce) {
     const char* what;
     std::function<void()> fails;
     const char* report;
+    bool starves = false;  // leaves the program no descriptor
   } cases[] = {
       {"a pipe read", [&] { TRead_File(folder / "fifo"); },
        "File access denied (not a regular file)"},
@@ -204,11 +206,12 @@ TEST(File_Layer, EveryErrorNamesItsCauseOnce) {
          if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(2);
          TRead_File(folder / "file");
        },
-       "Too many open files"},
+       "Too many open files", true},
   };
   auto* report = static_cast<char*>(
       mmap(nullptr, 256, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   for (const auto& c : cases) {
+    if (c.starves && Sanitized) continue;  // Sanitizer_Needs_Descriptors
     std::memset(report, 0, 256);
     // In a child, which may give up its descriptors.
     EXPECT_EQ(Run_In_Child([&] {

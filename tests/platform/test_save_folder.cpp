@@ -3,17 +3,28 @@
 // temporary folder never stays; also where rename takes no flags.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
 
 #include <cerrno>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
+#include "Sanitizers.h"
 #include "SaveFolder.h"
 #include "SyscallFilters.h"
 #include "TempFolder.h"
@@ -50,20 +61,25 @@ protected:
     Write(Temp / "bystander", "untouched");
     Old = Tree_Of(Temp.Path);
   }
-  // The new set written into Save, not yet committed.
-  static void Write_New(const TSave_Folder& Save) {
+  // A new set, its files' bytes beginning with Label, written into Save and
+  // not yet committed.
+  static void Write_New(const TSave_Folder& Save, const std::string& Label = "new") {
     Save.Make_Folder("images");
     Save.Make_Folder("images/level");
-    Save.Write_File("images/level/tile", "new tile", 8);
-    Save.Write_File("image.txt", "new descriptor", 14);
-    Save.Write_File("page", "new page", 8);
+    for (const auto& [name, bytes] : New_Set(Label))
+      if (bytes != "/" && name != "bystander")
+        Save.Write_File(name, bytes.data(), std::int64_t(bytes.size()));
   }
-  const std::map<std::string, std::string> New = {{"images", "/"},
-                                                  {"images/level", "/"},
-                                                  {"images/level/tile", "new tile"},
-                                                  {"image.txt", "new descriptor"},
-                                                  {"page", "new page"},
-                                                  {"bystander", "untouched"}};
+  // The folder with that set committed.
+  static std::map<std::string, std::string> New_Set(const std::string& Label) {
+    return {{"images", "/"},
+            {"images/level", "/"},
+            {"images/level/tile", Label + " tile"},
+            {"image.txt", Label + " descriptor"},
+            {"page", Label + " page"},
+            {"bystander", "untouched"}};
+  }
+  const std::map<std::string, std::string> New = New_Set("new");
 
   const TTemp_Folder Temp{"orvane-save-folder"};
   std::map<std::string, std::string> Old;
@@ -118,6 +134,216 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsTheOldSetIsStillReplacedWhole) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Tree_Of(Temp.Path), New);
+}
+
+// Whether the folder holds a temporary folder of a save.
+bool Hidden_Left(const fs::path& Folder) {
+  for (const auto& entry : fs::directory_iterator(Folder))
+    if (entry.path().filename().string().rfind(".orvane-", 0) == 0) return true;
+  return false;
+}
+
+// With this many descriptors to spare the save fails somewhere (or not at
+// all), and whatever it made is gone.
+class Save_Folder_Short : public Save_Folder, public testing::WithParamInterface<int> {};
+
+TEST_P(Save_Folder_Short, OfDescriptorsLeavesTheOldSetOrTheNewAndNothingHidden) {
+  if (Sanitized) GTEST_SKIP() << Sanitizer_Needs_Descriptors;
+  const int status = Run_In_Child([&] {
+    const rlimit limit{rlim_t(3 + GetParam()), rlim_t(3 + GetParam())};
+    if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    try {
+      TSave_Folder save(Temp.Path);
+      Write_New(save);
+      save.Commit({"images", "image.txt", "page"});
+    } catch (const EInOutError& error) {
+      return error.ErrorCode == Too_Many_Open_Files ? 0 : 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  const auto tree = Tree_Of(Temp.Path);
+  EXPECT_TRUE(tree == Old || tree == New);
+  EXPECT_FALSE(Hidden_Left(Temp.Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spare, Save_Folder_Short, testing::Range(1, 7),
+                         [](const testing::TestParamInfo<int>& Info) {
+                           return std::to_string(Info.param) + "Descriptors";
+                         });
+
+// Whether Pid waits for a lock: a line "N: -> FLOCK ADVISORY WRITE PID ..."
+// of /proc/locks.
+bool Waits_For_Lock(pid_t Pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, arrow, kind, advisory, access;
+    pid_t pid = 0;
+    fields >> number >> arrow >> kind >> advisory >> access >> pid;
+    if (arrow == "->" && pid == Pid) return true;
+  }
+  return false;
+}
+
+// Two runs into one folder, the first held between its writes and its
+// commit: the second waits for it, so the folder never holds a mix of both.
+TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
+  const std::vector<std::string> names = {"images", "image.txt", "page"};
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t first = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "first");
+    char c = 'r';
+    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
+    save.Commit(names);
+    return 0;
+  });
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const pid_t second = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "second");
+    save.Commit(names);
+    return 0;
+  });
+  bool waits = false, ended = false;
+  int status = 0;
+  for (int i = 0; i < 10000 && !waits && !ended; ++i) {
+    waits = Waits_For_Lock(second);
+    ended = waitpid(second, &status, WNOHANG) == second;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(waits) << (ended ? "the second save ran while the first was under way"
+                               : "the second save neither waited nor ended");
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  EXPECT_EQ(Wait_For_Child(first), 0);
+  if (!ended) {
+    EXPECT_EQ(Wait_For_Child(second), 0);
+  }
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(Tree_Of(Temp.Path), New_Set("second"));
+}
+
+// A save killed (SIGKILL) leaves its temporary folder; the next save into
+// the folder removes it, and nothing that is not such a folder.
+TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
+  EXPECT_EQ(Run_In_Child([&] {
+              TSave_Folder save(Temp.Path);
+              Write_New(save, "killed");
+              raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+  ASSERT_TRUE(Hidden_Left(Temp.Path));
+  // Alike but not a save's temporary folder: a file save's temporary file, a
+  // folder of another mode, of another name, of another user.
+  Write(Temp / ".orvane-File01", "a file save's");
+  fs::create_directory(Temp / ".orvane-Open01");
+  fs::permissions(Temp / ".orvane-Open01", fs::perms(0755));
+  fs::create_directory(Temp / ".orvane-long001");
+  fs::permissions(Temp / ".orvane-long001", fs::perms(0700));
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    fs::create_directory(Temp / ".orvane-Other1");
+    fs::permissions(Temp / ".orvane-Other1", fs::perms(0700));
+    ASSERT_EQ(chown((Temp / ".orvane-Other1").c_str(), 65534, 65534), 0);
+  }
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit({"images", "image.txt", "page"});
+  }
+  auto expected = New;
+  expected[".orvane-File01"] = "a file save's";
+  expected[".orvane-Open01"] = expected[".orvane-long001"] = "/";
+  if (as_root) expected[".orvane-Other1"] = "/";
+  EXPECT_EQ(Tree_Of(Temp.Path), expected);
+}
+
+// A private image stays private, and the user's: a replaced file or folder
+// keeps its mode and owner; a new one gets the usual mode.
+TEST_F(Save_Folder, WhatItReplacesKeepsItsModeAndOwner) {
+  const bool as_root = geteuid() == 0;
+  fs::permissions(Temp / "images", fs::perms(0700));
+  fs::permissions(Temp / "image.txt", fs::perms(0600));
+  if (as_root) {
+    ASSERT_EQ(chown((Temp / "image.txt").c_str(), 65534, 65534), 0);
+  }
+  const mode_t mask = umask(022);
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit({"images", "image.txt", "page"});
+  }
+  umask(mask);
+  EXPECT_EQ(Tree_Of(Temp.Path), New);
+  const auto status = [&](const char* Name) {
+    struct stat st {};
+    EXPECT_EQ(lstat((Temp / Name).c_str(), &st), 0) << Name;
+    return st;
+  };
+  EXPECT_EQ(status("images").st_mode & 07777, 0700u);
+  EXPECT_EQ(status("image.txt").st_mode & 07777, 0600u);
+  EXPECT_EQ(status("page").st_mode & 07777, 0644u);
+  if (as_root) {
+    EXPECT_EQ(status("image.txt").st_uid, 65534u);
+    EXPECT_EQ(status("image.txt").st_gid, 65534u);
+  }
+}
+
+// chattr +a: names can be made there, but never removed.
+TEST_F(Save_Folder, AnAppendOnlyFolderIsRefusedBeforeAnythingIsMade) {
+  const int fd = open(Temp.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no inode flags (chattr) here";
+  const int plain = flags;
+  flags |= FS_APPEND_FL;
+  if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) GTEST_SKIP() << "cannot chattr +a here";
+  try {
+    const TSave_Folder save(Temp.Path);
+    ADD_FAILURE() << "a save into an append-only folder began";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(Io_Error_Report(error), "File access denied (append-only or immutable folder)");
+  }
+  ioctl(fd, FS_IOC_SETFLAGS, &plain);
+  close(fd);
+  EXPECT_EQ(Tree_Of(Temp.Path), Old);
+  EXPECT_FALSE(Hidden_Left(Temp.Path));
+}
+
+// Where rename takes no flags the old entries are moved aside and back: a
+// step that fails (here a new folder over an old file, a folder that its
+// user may not move to another folder) puts back every old entry, the one
+// moved aside included.
+TEST_F(Save_Folder, WhereRenameTakesNoFlagsAFailedCommitPutsTheOldSetBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the test's folder to nobody";
+  fs::remove_all(Temp / "images");
+  Write(Temp / "images", "old file");
+  const auto old = Tree_Of(Temp.Path);
+  for (const auto& entry : fs::recursive_directory_iterator(Temp.Path))
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(Temp.Path.c_str(), 65534, 65534), 0);
+  const int status = Run_In_Child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0 || !Refuse_Rename_Flags()) return 2;
+    TSave_Folder save(Temp.Path);
+    save.Write_File("image.txt", "new descriptor", 14);
+    save.Make_Folder("images");
+    for (const auto& entry : fs::directory_iterator(Temp.Path))
+      if (entry.path().filename().string().rfind(".orvane-", 0) == 0 &&
+          chmod((entry.path() / "images").c_str(), 0555) != 0)
+        return 3;
+    try {
+      save.Commit({"image.txt", "images"});
+    } catch (const EInOutError& error) {
+      return error.ErrorCode == Access_Denied ? 0 : 4;
+    }
+    return 5;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Tree_Of(Temp.Path), old);
 }
 
 TEST_F(Save_Folder, AMissingFolderIsNamedAsTheFileLayerNamesIt) {

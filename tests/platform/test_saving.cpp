@@ -34,6 +34,7 @@
 #include "FileNames.h"
 #include "LeaseHolder.h"
 #include "RecordingCommands.h"
+#include "Sanitizers.h"
 #include "SyscallFilters.h"
 
 namespace {
@@ -237,14 +238,6 @@ void Pin_To_One_Core() {
     }
   if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(84);
 }
-
-// The sanitizers' own checks need descriptors (a pipe to probe memory), and
-// report faults that are none when they have too few.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
 
 // Leaves the child Spare descriptors besides standard input, output and error.
 void Leave_Descriptors(int Spare) {
@@ -1060,9 +1053,7 @@ INSTANTIATE_TEST_SUITE_P(RealFaults, Saving_Case, testing::ValuesIn(Real_Fault_C
 // Running out of descriptors while the replace is prepared is an error with
 // the old file whole, never a quiet change to writing in place.
 TEST_F(Saving, TooFewDescriptorsAreAnErrorNotAnotherWayOfWriting) {
-  if (Sanitized)
-    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own (a pipe to probe "
-                    "memory) and report faults that are none without them";
+  if (Sanitized) GTEST_SKIP() << Sanitizer_Needs_Descriptors;
   Run({.What = "one descriptor to spare",
        .Build = Layer_And_Old_Pyramid,
        .Input = "FACE.002",
@@ -1125,86 +1116,102 @@ bool Room_For_Large_Pyramid(const std::string& Folder) {
 
 // Killed in the middle of writing a 1431655765-byte pyramid, the program
 // leaves the folder as it was, or holding the new pyramid, and nothing else.
-TEST_F(Saving, AnInterruptedConversionLeavesNothingBehind) {
-  if (!Room_For_Large_Pyramid(Folder)) GTEST_SKIP() << "less than 2 GiB free in " << Folder;
-  const auto build = Large_Pyramid_Case;
-  const auto converted = Large_Pyramid_Converted;
-  const TSave_Case cases[] = {
-      {.What = "SIGKILL",
-       .Build = build,
-       .Input = "FACE.32K",
-       .Change = converted,
-       .Signal = SIGKILL},
-      {.What = "SIGINT without unnamed files",
-       .Build = build,
-       .Input = "FACE.32K",
-       .Change = converted,
-       .No_Unnamed_Files = true,
-       .Signal = SIGINT},
-      {.What = "SIGTERM without unnamed files",
-       .Build = build,
-       .Input = "FACE.32K",
-       .Change = converted,
-       .No_Unnamed_Files = true,
-       .Signal = SIGTERM},
-      {.What = "SIGTERM while written in place: the pyramid is left short, not whole-sized",
-       .Build =
-           [&] {
-             build();
-             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
-           },
-       .Input = "FACE.32K",
-       .Change =
-           [&](TSnapshot& s) {
-             converted(s);
-             s["copy.PYR"].Content = s["FACE.PYR"].Content;
-           },
-       .Signal = SIGTERM,
-       .Left_Short = true},
-      {.What = "SIGTERM ignored by the program: the save goes on to its end",
-       .Build = build,
-       .Input = "FACE.32K",
-       .Lines = 15,
-       .Change = converted,
-       .No_Unnamed_Files = true,
-       .Signal = SIGTERM,
-       .Signal_Ignored = true},
-  };
-  for (const TSave_Case& c : cases) Run(c);
-}
+const TSave_Case Interrupted_Cases[] = {
+    {.What = "SIGKILL",
+     .Build = Large_Pyramid_Case,
+     .Input = "FACE.32K",
+     .Change = Large_Pyramid_Converted,
+     .Signal = SIGKILL},
+    {.What = "SIGINT without unnamed files",
+     .Build = Large_Pyramid_Case,
+     .Input = "FACE.32K",
+     .Change = Large_Pyramid_Converted,
+     .No_Unnamed_Files = true,
+     .Signal = SIGINT},
+    {.What = "SIGTERM without unnamed files",
+     .Build = Large_Pyramid_Case,
+     .Input = "FACE.32K",
+     .Change = Large_Pyramid_Converted,
+     .No_Unnamed_Files = true,
+     .Signal = SIGTERM},
+    {.What = "SIGTERM while written in place: the pyramid is left short, not whole-sized",
+     .Build =
+         [] {
+           Large_Pyramid_Case();
+           if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+         },
+     .Input = "FACE.32K",
+     .Change =
+         [](TSnapshot& s) {
+           Large_Pyramid_Converted(s);
+           s["copy.PYR"].Content = s["FACE.PYR"].Content;
+         },
+     .Signal = SIGTERM,
+     .Left_Short = true},
+    {.What = "SIGTERM ignored by the program: the save goes on to its end",
+     .Build = Large_Pyramid_Case,
+     .Input = "FACE.32K",
+     .Lines = 15,
+     .Change = Large_Pyramid_Converted,
+     .No_Unnamed_Files = true,
+     .Signal = SIGTERM,
+     .Signal_Ignored = true},
+    {.What = "SIGHUP ignored as nohup ignores it: the save goes on to its end",
+     .Build = Large_Pyramid_Case,
+     .Input = "FACE.32K",
+     .Lines = 15,
+     .Change = Large_Pyramid_Converted,
+     .No_Unnamed_Files = true,
+     .Signal = SIGHUP,
+     .Signal_Ignored = true},
+};
 
 // Each signal whose default action ends the program (beyond SIGINT and
 // SIGTERM above) removes the named temporary file before it ends it.
-TEST_F(Saving, EverySignalThatEndsTheProgramRemovesTheNamedFile) {
-  if (!Room_For_Large_Pyramid(Folder)) GTEST_SKIP() << "less than 2 GiB free in " << Folder;
+std::vector<TSave_Case> Ending_Signal_Cases() {
   const std::pair<int, const char*> ending[] = {
       {SIGABRT, "SIGABRT"},   {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},   {SIGRTMIN, "SIGRTMIN"},
       {SIGRTMAX, "SIGRTMAX"}, {SIGBUS, "SIGBUS"},   {SIGSEGV, "SIGSEGV"},
   };
+  std::vector<TSave_Case> cases;
   for (const auto& [signal, name] : ending)
-    Run({.What = name,
-         .Build =
-             [signal = signal] {
-               Needs_Default_Action(signal);
-               Large_Pyramid_Case();
-             },
-         .Input = "FACE.32K",
-         .Change = Large_Pyramid_Converted,
-         .No_Unnamed_Files = true,
-         .Signal = signal,
-         .Needs = "the signal at its default action (a sanitizer handles it)"});
+    cases.push_back({.What = name,
+                     .Build =
+                         [signal = signal] {
+                           Needs_Default_Action(signal);
+                           Large_Pyramid_Case();
+                         },
+                     .Input = "FACE.32K",
+                     .Change = Large_Pyramid_Converted,
+                     .No_Unnamed_Files = true,
+                     .Signal = signal,
+                     .Needs = "the signal at its default action (a sanitizer handles it)"});
   // A smaller pyramid there: every byte read and written goes through the daemon.
-  Run({.What = "SIGABRT on FUSE (bindfs)",
-       .Build =
-           [] {
-             Sparse("FACE.16K", 268435456);
-             Put("FACE.PYR", Old_Bytes);
-           },
-       .Input = "FACE.16K",
-       .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "357913941 bytes"; },
-       .Signal = SIGABRT,
-       .On_Fuse = true});
+  cases.push_back({.What = "SIGABRT on FUSE (bindfs)",
+                   .Build =
+                       [] {
+                         Sparse("FACE.16K", 268435456);
+                         Put("FACE.PYR", Old_Bytes);
+                       },
+                   .Input = "FACE.16K",
+                   .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "357913941 bytes"; },
+                   .Signal = SIGABRT,
+                   .On_Fuse = true});
+  return cases;
+}
+
+// The cases that write a large pyramid, which needs room.
+class Large_Saving_Case : public Saving_Case {};
+
+TEST_P(Large_Saving_Case, LeavesTheFolderAsExpected) {
+  if (!Room_For_Large_Pyramid(Folder)) GTEST_SKIP() << "less than 2 GiB free in " << Folder;
+  Run(GetParam());
   Skip_Those_Not_Given();
 }
+
+INSTANTIATE_TEST_SUITE_P(Interrupted, Large_Saving_Case, testing::ValuesIn(Interrupted_Cases),
+                         Case_Name);
+INSTANTIATE_TEST_SUITE_P(EndingSignals, Large_Saving_Case, testing::ValuesIn(Ending_Signal_Cases()),
+                         Case_Name);
 
 }  // namespace

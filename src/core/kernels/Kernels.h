@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "DefinePyramidUnit.h"
-#include "KernelPath.h"
 
 // The kernels take a layer in blocks of 16 x 16 cells: a block's cells are
 // one contiguous Z-order run of 256, handled as sixteen chunks of 16 bytes;

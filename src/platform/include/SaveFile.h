@@ -32,6 +32,9 @@ public:
 
   // Writes exactly Count bytes at the end of what was written; fewer is "Disk full".
   void Write(const void* Buffer, std::int64_t Count);
+  // Writes Count bytes over those already written from Offset on, as a file
+  // whose head is known only once its body is written needs.
+  void Write_Over(const void* Buffer, std::int64_t Count, std::int64_t Offset);
   // Closes the file written and, unless it was the target itself, renames it over the target.
   void Commit();
   // Closes the file written and removes it unless it was the target itself.

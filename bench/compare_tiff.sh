@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Times the pyramidal TIFF export and the picture import against the tools a
+# user would pick for the same jobs, on one 16384 x 16384 gray layer of
+# smooth shading with a little sensor noise (deflate has something to do):
+#  - `orvane-cli convert` + `export LAYER.PYR 14 out.tif` (deflate) against
+#    `gdal_translate -of COG` (deflate, 256 tiles, average overviews, of the
+#    raw layer through an ENVI header) and `vips rawload` into a tiled mean
+#    pyramid TIFF (deflate, 256 tiles) of the same raw layer: times, file
+#    sizes, and the export's peak memory against the loaded pyramid + 128 MiB;
+#  - `orvane-cli import x.png x.16K` against ImageMagick's
+#    `convert x.png -depth 8 gray:x.16K` (its size policy raised for the
+#    run) on a gray PNG of the layer: times, and that both give the layer.
+# Rounds are interleaved: each runs every tool once, starting with the next
+# one, after a warm-up round. Prints medians, ratios and the load.
+#
+#   bench/compare_tiff.sh [BUILD_DIR]      (default: build; RUNS=N sets the rounds, 3)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${RUNS:-3}
+cli=$build/apps/orvane-cli/orvane-cli
+[ -x "$cli" ] || { echo "compare_tiff.sh: build $cli first (cmake --build $build)" >&2; exit 2; }
+
+. scripts/common.sh
+ensure_packages gdal-bin libvips-tools imagemagick python3-numpy time
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-compare-tiff-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+side=16384
+/usr/bin/python3 - "$work/layer.16K" $side <<'PYTHON'
+import sys
+import numpy as np
+side = int(sys.argv[2])
+u = np.arange(side, dtype=np.float32) / side
+x, y = np.meshgrid(u, u)
+noise = np.random.default_rng(5).integers(-3, 4, (side, side))
+shade = 128 + 60 * np.sin(5 * x + 3 * y) + 40 * np.cos(11 * y * x) + \
+    20 * np.sin(37 * x) * np.cos(23 * y) + noise
+np.clip(shade, 0, 255).astype(np.uint8).tofile(sys.argv[1])
+PYTHON
+ln "$work/layer.16K" "$work/gdal.raw"
+printf 'ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 1\ninterleave = bsq\nbyte order = 0\n' \
+  $side $side >"$work/gdal.hdr"
+# ImageMagick's policy for the run: Debian's refuses pictures over 16000 pixels.
+mkdir "$work/magick"
+cat >"$work/magick/policy.xml" <<'XML'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+XML
+
+measured() { /usr/bin/time -f %M -o "$work/peak" "$@"; }
+run_orvane() {
+  measured "$cli" convert "$work/layer.16K" >/dev/null
+  measured "$cli" export "$work/layer.PYR" 14 "$work/orvane.tif" >/dev/null
+  cp "$work/peak" "$work/peak.export"
+}
+run_gdal() {
+  measured gdal_translate -q -of COG -co COMPRESS=DEFLATE -co BLOCKSIZE=256 \
+    -co OVERVIEW_RESAMPLING=AVERAGE "$work/gdal.raw" "$work/gdal.tif"
+}
+run_vips() {
+  measured vips rawload "$work/layer.16K" \
+    "$work/vips.tif[tile,pyramid,compression=deflate,tile-width=256,tile-height=256,region-shrink=mean]" \
+    $side $side 1
+}
+run_import() { measured "$cli" import "$work/layer.png" "$work/imported.16K" >/dev/null; }
+run_magick() {
+  MAGICK_CONFIGURE_PATH="$work/magick" measured convert "$work/layer.png" -depth 8 "gray:$work/magick.16K"
+}
+# Every tool writes a new file, as on a first run.
+clean() {
+  case $1 in
+    orvane) rm -f "$work/layer.PYR" "$work/orvane.tif" ;;
+    gdal | vips) rm -f "$work/$1.tif" ;;
+    import) rm -f "$work/imported.16K" ;;
+    magick) rm -f "$work/magick.16K" ;;
+  esac
+}
+
+declare -A times peaks
+timed() {
+  local counted=$1 tool=$2 start end
+  clean "$tool"
+  start=$(date +%s%N)
+  "run_$tool"
+  end=$(date +%s%N)
+  case $tool in
+    orvane | gdal | vips) sizes[$tool]=$(stat -c %s "$work/$tool.tif") ;;
+  esac
+  $counted || return 0
+  times[$tool]+="$(((end - start) / 1000)) "
+  peaks[$tool]+="$(tail -1 "$work/peak") "
+  [ $tool = orvane ] && peaks[export]+="$(tail -1 "$work/peak.export") "
+  return 0
+}
+declare -A sizes
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+rounds() {
+  local -n list=$1
+  local round i
+  for ((round = 0; round <= runs; round++)); do
+    for ((i = 0; i < ${#list[@]}; i++)); do
+      if ((round > 0)); then timed true "${list[(round + i) % ${#list[@]}]}"; else timed false "${list[(round + i) % ${#list[@]}]}"; fi
+    done
+  done
+}
+table() {
+  local -n list=$1
+  local base tool t peak
+  base=$(median <<<"${times[${list[0]}]}")
+  printf '| %-52s | %9s | %13s | %17s |\n' tool "time (ms)" "ratio to first" "peak memory (MiB)"
+  for tool in "${list[@]}"; do
+    t=$(median <<<"${times[$tool]}")
+    peak=$(tr ' ' '\n' <<<"${peaks[$tool]}" | grep . | sort -n | tail -1)
+    label=label_$tool
+    awk -v label="${!label}" -v t="$t" -v b="$base" -v peak="$peak" \
+      'BEGIN { printf "| %-52s | %9.0f | %13.2f | %17.0f |\n", label, t / 1000, t / b, peak / 1024 }'
+  done
+}
+label_orvane="orvane-cli convert + export .tif (deflate)"
+label_gdal="gdal_translate -of COG (deflate, 256, average)"
+label_vips="vips rawload to a tiled mean pyramid TIFF (deflate)"
+label_import="orvane-cli import x.png x.16K"
+label_magick="convert x.png -depth 8 gray:x.16K (policy raised)"
+
+echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+export_tools=(orvane gdal vips)
+rounds export_tools
+echo
+echo "Pyramidal TIFF of a .16K layer: $runs interleaved rounds after a warm-up round; medians"
+echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+table export_tools
+for tool in orvane gdal vips; do printf '%-8s file: %d bytes\n' $tool "${sizes[$tool]}"; done
+echo "orvane-cli export peak memory, KiB per run: ${peaks[export]% }"
+echo "bound Pyramid_Cells + 128 MiB = $(((4 * side * side - 1) / 3 / 1024 + 131072)) KiB"
+
+# The PNG of the layer, through the export's own PNG writer.
+"$cli" convert "$work/layer.16K" >/dev/null
+"$cli" export "$work/layer.PYR" 14 "$work/layer.png" >/dev/null
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+import_tools=(import magick)
+rounds import_tools
+cmp -s "$work/imported.16K" "$work/layer.16K" || echo "compare_tiff.sh: the import is not the layer" >&2
+cmp -s "$work/magick.16K" "$work/layer.16K" || echo "compare_tiff.sh: ImageMagick's is not the layer" >&2
+echo
+echo "Import of a gray .16K PNG ($(stat -c %s "$work/layer.png") bytes): $runs interleaved rounds after a warm-up round; medians"
+echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+table import_tools

@@ -1,0 +1,96 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <memory>
+#include <vector>
+
+#include "GrayBand.h"
+#include "GraySamples.h"
+#include "Readers.h"
+
+namespace {
+
+struct TPng {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  std::string Failure;
+  ~TPng() { png_destroy_read_struct(&Png, &Info, nullptr); }
+};
+
+void Failed(png_structp Png, png_const_charp Message) {
+  auto& png = *static_cast<TPng*>(png_get_error_ptr(Png));
+  if (png.Failure.empty()) png.Failure = std::string("PNG: ") + Message;
+  png_longjmp(Png, 1);
+}
+
+void Read_Bytes(png_structp Png, png_bytep Bytes, png_size_t Count) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(Png));
+  if (std::fread(Bytes, 1, Count, file) == Count) return;
+  auto& png = *static_cast<TPng*>(png_get_error_ptr(Png));
+  png.Failure = std::ferror(file) ? "PNG: the file could not be read"
+                                  : "truncated PNG: the file ends before the picture";
+  png_longjmp(Png, 1);
+}
+
+}  // namespace
+
+void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
+  TPng png;
+  png.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png, Failed, nullptr);
+  if (png.Png == nullptr) throw std::bad_alloc();
+  png.Info = png_create_info_struct(png.Png);
+  if (png.Info == nullptr) throw std::bad_alloc();
+  // Whatever is made between here and the end is let go before a failure is
+  // raised: the longjmp jumps over destructors, so nothing with one is live.
+  std::unique_ptr<TGray_Band> band;
+  std::unique_ptr<TGray_Samples> gray;
+  std::vector<png_byte> row;
+  std::vector<png_bytep> rows;
+  std::vector<png_byte> whole;
+  if (setjmp(png_jmpbuf(png.Png)) != 0) Unreadable(png.Failure);
+  png_set_read_fn(png.Png, File, Read_Bytes);
+  png_set_user_limits(png.Png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_read_info(png.Png, png.Info);
+  const png_uint_32 width = png_get_image_width(png.Png, png.Info);
+  const png_uint_32 height = png_get_image_height(png.Png, png.Info);
+  const std::int32_t side = Layer_Side_Of(width, height);
+  Reading.Sized(side);
+
+  const int type = png_get_color_type(png.Png, png.Info);
+  const int depth = png_get_bit_depth(png.Png, png.Info);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png.Png);
+  if ((type & PNG_COLOR_MASK_COLOR) == 0 && depth < 8) png_set_expand_gray_1_2_4_to_8(png.Png);
+  if ((type & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png.Png);
+  if (depth == 16) png_set_swap(png.Png);
+  const int passes = png_set_interlace_handling(png.Png);
+  png_read_update_info(png.Png, png.Info);
+  const int samples = png_get_channels(png.Png, png.Info);
+  const bool words = png_get_bit_depth(png.Png, png.Info) == 16;
+  gray = std::make_unique<TGray_Samples>(samples, words ? 65535 : 255);
+  band = std::make_unique<TGray_Band>(Reading, side);
+  const std::size_t row_bytes = png_get_rowbytes(png.Png, png.Info);
+
+  auto to_gray = [&](const png_byte* stored) {
+    TCell* cells = band->Next_Row();
+    if (words)
+      gray->From_Words(reinterpret_cast<const std::uint16_t*>(stored), side, cells);
+    else
+      gray->From_Bytes(stored, side, cells);
+  };
+  if (passes == 1) {
+    row.resize(row_bytes);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png.Png, row.data(), nullptr);
+      to_gray(row.data());
+    }
+  } else {
+    // An interlaced picture is whole only after its last pass.
+    whole.resize(row_bytes * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = whole.data() + row_bytes * y;
+    png_read_image(png.Png, rows.data());
+    for (png_uint_32 y = 0; y < height; ++y) to_gray(rows[y]);
+  }
+  png_read_end(png.Png, nullptr);
+  band->Flush();
+}

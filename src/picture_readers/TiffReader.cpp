@@ -1,0 +1,149 @@
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GrayBand.h"
+#include "GraySamples.h"
+#include "IoErrors.h"
+#include "Readers.h"
+
+namespace {
+
+// libtiff's first error of this file, kept for the one that is raised.
+int Keep_Error(TIFF*, void* Kept, const char*, const char* Format, va_list Arguments) {
+  auto& kept = *static_cast<std::string*>(Kept);
+  if (kept.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, Format, Arguments);
+    kept = text;
+  }
+  return 1;
+}
+int Ignore_Warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+template <typename T>
+T Field(TIFF* Tiff, ttag_t Tag) {
+  T value{};
+  TIFFGetFieldDefaulted(Tiff, Tag, &value);
+  return value;
+}
+
+class TTiff_Reader {
+public:
+  TTiff_Reader(std::FILE* File) {
+    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(
+        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Keep_Error, &Failure);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Ignore_Warning, nullptr);
+    // libtiff closes the descriptor it is given: a copy of the file's.
+    const int fd = dup(fileno(File));
+    if (fd < 0) Raise_Errno();
+    Tiff = TIFFFdOpenExt(fd, "picture", "r", options.get());
+    if (Tiff == nullptr) {
+      close(fd);
+      Fail();
+    }
+  }
+  ~TTiff_Reader() { TIFFClose(Tiff); }
+  TTiff_Reader(const TTiff_Reader&) = delete;
+  TTiff_Reader& operator=(const TTiff_Reader&) = delete;
+
+  void Read(const TPicture_Reading& Reading) {
+    const auto samples = Field<std::uint16_t>(Tiff, TIFFTAG_SAMPLESPERPIXEL);
+    const auto bits = Field<std::uint16_t>(Tiff, TIFFTAG_BITSPERSAMPLE);
+    const auto format = Field<std::uint16_t>(Tiff, TIFFTAG_SAMPLEFORMAT);
+    const auto planes = Field<std::uint16_t>(Tiff, TIFFTAG_PLANARCONFIG);
+    const auto photometric = Field<std::uint16_t>(Tiff, TIFFTAG_PHOTOMETRIC);
+    const auto compression = Field<std::uint16_t>(Tiff, TIFFTAG_COMPRESSION);
+    if (samples != 1 && samples != 3)
+      Unreadable("TIFF with " + std::to_string(samples) + " samples per pixel (1 or 3 are read)");
+    if (bits != 8 && bits != 16)
+      Unreadable("TIFF with " + std::to_string(bits) + " bits per sample (8 or 16 are read)");
+    if (format != SAMPLEFORMAT_UINT) Unreadable("TIFF of samples other than unsigned integers");
+    if (samples == 3 && planes != PLANARCONFIG_CONTIG)
+      Unreadable("TIFF with separate colour planes");
+    const bool white_is_0 = photometric == PHOTOMETRIC_MINISWHITE;
+    if (samples == 1 && photometric != PHOTOMETRIC_MINISBLACK && !white_is_0)
+      Unreadable("TIFF of one sample that is not gray (a palette, say)");
+    if (samples == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG)
+      TIFFSetField(Tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    else if (samples == 3 && photometric != PHOTOMETRIC_RGB)
+      Unreadable("TIFF of three samples that are not RGB");
+
+    const std::int32_t side = Layer_Side_Of(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGEWIDTH),
+                                            Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
+    Reading.Sized(side);
+    const TGray_Samples gray(samples, bits == 16 ? 65535 : 255);
+    TGray_Band band(Reading, side);
+    auto to_gray = [&](const unsigned char* stored) {
+      TCell* cells = band.Next_Row();
+      if (bits == 16)
+        gray.From_Words(reinterpret_cast<const std::uint16_t*>(stored), side, cells);
+      else
+        gray.From_Bytes(stored, side, cells);
+      if (white_is_0)
+        for (std::int32_t x = 0; x < side; ++x) cells[x] = TCell(255 - cells[x]);
+    };
+    const std::size_t pixel = std::size_t(samples) * (bits / 8);
+    if (TIFFIsTiled(Tiff))
+      Read_Tiles(side, pixel, to_gray);
+    else
+      Read_Strips(side, pixel, to_gray);
+    band.Flush();
+  }
+
+private:
+  [[noreturn]] void Fail() {
+    Unreadable("TIFF: " + (Failure.empty() ? std::string("damaged") : Failure));
+  }
+
+  template <typename TRow>
+  void Read_Strips(std::int32_t Side, std::size_t Pixel, TRow& Row) {
+    std::vector<unsigned char> stored(
+        std::max<std::size_t>(Side * Pixel, TIFFScanlineSize64(Tiff)));
+    for (std::int32_t y = 0; y < Side; ++y) {
+      if (TIFFReadScanline(Tiff, stored.data(), std::uint32_t(y), 0) != 1) Fail();
+      Row(stored.data());
+    }
+  }
+
+  // A row of tiles at a time, taken apart into the picture's rows.
+  template <typename TRow>
+  void Read_Tiles(std::int32_t Side, std::size_t Pixel, TRow& Row) {
+    const auto width = std::int32_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH));
+    const auto height = std::int32_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH));
+    if (width <= 0 || height <= 0) Unreadable("TIFF: tiles without a size");
+    const std::size_t tile_row = std::size_t(width) * Pixel;
+    std::vector<unsigned char> tile(std::size_t(TIFFTileSize64(Tiff)));
+    if (tile.size() < tile_row * height) Unreadable("TIFF: tiles of a size that does not add up");
+    std::vector<unsigned char> rows(std::size_t(height) * Side * Pixel);
+    for (std::int32_t top = 0; top < Side; top += height) {
+      const std::int32_t count = std::min(height, Side - top);
+      for (std::int32_t left = 0; left < Side; left += width) {
+        if (TIFFReadTile(Tiff, tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0) < 0)
+          Fail();
+        const std::size_t used = std::size_t(std::min(width, Side - left)) * Pixel;
+        for (std::int32_t y = 0; y < count; ++y)
+          std::memcpy(rows.data() + (std::size_t(y) * Side + left) * Pixel,
+                      tile.data() + std::size_t(y) * tile_row, used);
+      }
+      for (std::int32_t y = 0; y < count; ++y) Row(rows.data() + std::size_t(y) * Side * Pixel);
+    }
+  }
+
+  std::string Failure;
+  TIFF* Tiff = nullptr;
+};
+
+}  // namespace
+
+void Read_Tiff(std::FILE* File, const TPicture_Reading& Reading) {
+  TTiff_Reader reader(File);
+  reader.Read(Reading);
+}

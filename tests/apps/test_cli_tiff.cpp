@@ -1,0 +1,170 @@
+// orvane-cli's pyramidal TIFF export and its import of pictures, run as a
+// user runs them.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+
+namespace {
+
+class Cli_Tiff : public Cli {
+protected:
+  // A 512 x 512 layer of noise, converted: four tiles at full resolution.
+  void SetUp() override {
+    Cli::SetUp();
+    Layer = Noise(512 * 512, 27);
+    ASSERT_EQ(Run({"convert", Write_File("noise.512", Layer)}).Status, 0);
+    Pyramid = Path("noise.PYR");
+  }
+
+  // A gray PNG of the cells given, Side on a side.
+  std::string Write_Png(const std::string& Name, const std::string& Cells, std::uint32_t Side) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = Side;
+    image.format = PNG_FORMAT_GRAY;
+    EXPECT_TRUE(png_image_write_to_file(&image, Path(Name).c_str(), 0, Cells.data(), 0, nullptr));
+    return Path(Name);
+  }
+
+  std::string Layer, Pyramid;
+};
+
+// The images of a TIFF as libtiff lists them: each one's side.
+std::vector<std::uint32_t> Image_Sides(const std::string& File) {
+  std::vector<std::uint32_t> sides;
+  TIFF* tiff = TIFFOpen(File.c_str(), "r");
+  if (tiff == nullptr) return sides;
+  do {
+    std::uint32_t width = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    sides.push_back(width);
+  } while (TIFFReadDirectory(tiff) == 1);
+  TIFFClose(tiff);
+  return sides;
+}
+
+// Every ending in any case and every compression give the layer and each
+// coarser one, finest first; the finest comes back through import as the
+// layer file was.
+TEST_F(Cli_Tiff, ExportWritesEveryLayerAndImportReadsTheFinestBack) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+  } cases[] = {{"out.tif", {}},
+               {"OUT.TIFF", {"--compression", "none"}},
+               {"out.Tif", {"--compression", "deflate"}},
+               {"q.tiff", {"--compression", "jpeg", "--quality", "75"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = {"export", Pyramid, "9", Path(c.name)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Cli_Result result = Run(arguments);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out.substr(result.Out.find("File Saved")),
+              "File Saved (" + Path(c.name) + ")\n");
+    EXPECT_EQ(Image_Sides(Path(c.name)),
+              (std::vector<std::uint32_t>{512, 256, 128, 64, 32, 16, 8, 4, 2, 1}));
+    if (c.options.size() > 2) continue;  // JPEG: not the same cells
+    const Cli_Result back = Run({"import", Path(c.name), Path("back.512")});
+    EXPECT_EQ(back.Status, 0) << back.Err;
+    EXPECT_EQ(back.Out, "File Saved (" + Path("back.512") + ")\n");
+    EXPECT_TRUE(Read_Text(Path("back.512")) == Layer);
+  }
+}
+
+TEST_F(Cli_Tiff, ExportUsageErrorsNameTheProblem) {
+  const struct {
+    std::vector<std::string> options;
+    std::string output, problem;
+  } cases[] = {
+      {{"--compression", "lzw"}, "a.tif", "--compression must be deflate, none or jpeg, not 'lzw'"},
+      {{"--compression"}, "a.tif", "--compression needs a value"},
+      {{"--compression", "jpeg", "--quality", "0"},
+       "a.tif",
+       "--quality must be a number from 1 to 100, not '0'"},
+      {{"--quality", "80"}, "a.tif", "--quality is for --compression jpeg"},
+      {{"--compression", "none"},
+       "a.png",
+       "--compression and --quality are for a .tif or .tiff OUTPUT, not '"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> arguments = {"export", Pyramid, "9", Path(c.output)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Cli_Result result = Run(arguments);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err.rfind("orvane-cli: " + c.problem, 0), 0u) << result.Err;
+    EXPECT_FALSE(std::filesystem::exists(Path(c.output)));
+  }
+}
+
+TEST_F(Cli_Tiff, ImportWritesThePicturesCellsAsTheLayerFile) {
+  const std::string png = Write_Png("in.png", Layer, 512);
+  const Cli_Result result = Run({"import", png, Path("IN.512")});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, "File Saved (" + Path("IN.512") + ")\n");
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(Read_Text(Path("IN.512")) == Layer);
+  // The layer file converts as any other.
+  EXPECT_EQ(Run({"convert", Path("IN.512")}).Status, 0);
+  EXPECT_TRUE(Read_Text(Path("IN.PYR")) == Read_Text(Pyramid));
+}
+
+// Sizes that do not fit are usage errors; damaged pictures fail, named; in
+// each case an old layer file stays as it was and nothing else is left.
+TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
+  const std::string png = Write_Png("in.png", Layer, 512);
+  const std::string odd = Write_Png("odd.png", Layer.substr(0, 300 * 300), 300);
+  std::string cut = Read_Text(png);
+  cut.resize(cut.size() / 2);
+  const std::string truncated = Write_File("cut.png", cut);
+  const std::string empty = Write_File("empty.png", "");
+  const struct {
+    std::string picture, output;
+    int status;
+    std::string err;
+  } cases[] = {
+      {png, "old.1K", 2,
+       "orvane-cli: " + png + ": the picture is 512 x 512, but .1K holds a layer of 1024 x 1024\n"},
+      {odd, "old.256", 2,
+       "orvane-cli: " + odd +
+           ": the picture is 300 x 300, but a layer is square with a power-of-two side from 1 to "
+           "32768; the nearest: 256 x 256 or 512 x 512\n"},
+      {truncated, "old.512", 1,
+       "orvane-cli: " + truncated + ": truncated PNG: the file ends before the picture\n"},
+      {empty, "old.512", 1, "orvane-cli: " + empty + ": empty file (0 bytes)\n"},
+      {Path("none.png"), "old.512", 1, "orvane-cli: " + Path("none.png") + ": File not found"},
+      {png, "old.PYR", 2, "orvane-cli: LAYER_FILE must end in a layer file's extension"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture + " " + c.output);
+    const std::string old = Write_File(c.output, "an old layer");
+    const auto before = std::distance(std::filesystem::directory_iterator(Folder), {});
+    const Cli_Result result = Run({"import", c.picture, old});
+    EXPECT_EQ(result.Status, c.status);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err.rfind(c.err, 0), 0u) << result.Err;
+    EXPECT_EQ(Read_Text(old), "an old layer");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), before);
+  }
+}
+
+// As cp refuses to: the picture would be lost under its own layer file.
+TEST_F(Cli_Tiff, ImportOntoThePictureItselfIsRefused) {
+  const std::string png = Write_Png("in.512", Layer, 512);
+  const std::string bytes = Read_Text(png);
+  const Cli_Result result = Run({"import", png, png});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "orvane-cli: '" + png + "' and '" + png + "' are the same file\n");
+  EXPECT_TRUE(Read_Text(png) == bytes);
+}
+
+}  // namespace
