@@ -28,6 +28,18 @@ void Filter_Row(int t, const TCell* row, const TCell* prior, std::int32_t side,
   }
 }
 
+// The fixed filters in loops the compiler vectorises, as the export's writer
+// has them, so that their figures are the export's.
+void Filter_Row_Fast(int t, const TCell* row, const TCell* prior, std::int32_t side,
+                     unsigned char* out) {
+  if (t == 0)
+    for (std::int32_t i = 0; i < side; ++i) out[i] = row[i];
+  else if (t == 2)
+    for (std::int32_t i = 0; i < side; ++i) out[i] = static_cast<unsigned char>(row[i] - prior[i]);
+  else
+    Filter_Row(t, row, prior, side, out);
+}
+
 class TPng_Filter_Writer final : public TPng_Band_Writer {
 public:
   TPng_Filter_Writer(TPicture_Sink& Sink, std::int32_t Side, const TPng_Settings& Settings)
@@ -41,7 +53,7 @@ private:
       const TCell* row = Band.Rows + std::int64_t{r} * Side;
       unsigned char* out = Out + std::int64_t{r} * (Side + 1);
       out[0] = static_cast<unsigned char>(filter);
-      Filter_Row(filter, row, r == 0 ? Above : row - Side, Side, out + 1);
+      Filter_Row_Fast(filter, row, r == 0 ? Above : row - Side, Side, out + 1);
     }
   }
 
