@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite on the
-# offscreen platform, the tests that need a real window under Xvfb, and the
-# offscreen suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the formatting, builds, and runs every
+# test: the whole suite on the offscreen platform, the tests that need a real
+# window under Xvfb, and the offscreen suite once more under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -18,6 +19,10 @@ skip_reasons() {
        /^\[  SKIPPED \]/ { reason = 0 }
        reason { print "Skipped " name ": " $0 }' "$1/Testing/Temporary/LastTest.log"
 }
+
+# The house style of .clang-format, as Debian 12's clang-format reads it:
+# a source that differs fails here, before anything is built.
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
 
 build build
 (cd build && ctest --output-on-failure -j "$jobs" -LE xvfb)

@@ -17,7 +17,7 @@ Orvane_Packages=(
   python3-gdal    # GDAL's cloud-optimised layout check, and its reading of each overview
   libvips-tools   # libvips reads the exported TIFF and the exported PNG in the tests
   pngcheck        # an outside check of the PNG files written, in the tests
-  clang-format    # the formatting of the sources, as .clang-format says
+  clang-format-14 # the formatting of the sources, as .clang-format says
   qt6-svg-dev     # Qt SVG, which draws the PNG icons from the scalable one at build time
 )
 

@@ -84,8 +84,8 @@ TEST_F(Orvane_Program, AUsageErrorEndsWithStatusTwoAndNoWindow) {
     const Run_Result result = Run(c.arguments, "offscreen");
     EXPECT_EQ(result.Status, 2);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "orvane: " + c.problem +
-                              "\nUsage: orvane [FILE]\nTry 'orvane --help' for more.\n");
+    EXPECT_EQ(result.Err,
+              "orvane: " + c.problem + "\nUsage: orvane [FILE]\nTry 'orvane --help' for more.\n");
   }
 }
 

@@ -117,8 +117,7 @@ TEST_F(Conversion, AMissingLayerFileStopsAfterTheAllocationsWithTheStateHeld) {
   const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
   EXPECT_EQ(e.ErrorCode, 2);
   EXPECT_STREQ(e.what(), "File not found");
-  EXPECT_EQ(Commands.Log,
-            First_Lines(Conversion_Log(input, Path("missing.PYR"), 4), 10));
+  EXPECT_EQ(Commands.Log, First_Lines(Conversion_Log(input, Path("missing.PYR"), 4), 10));
   EXPECT_EQ(Layer_Number, 4);
   EXPECT_EQ(Pyramid_FileName, Path("missing.PYR"));
   EXPECT_NE(Layer_Data, nullptr);
@@ -148,8 +147,7 @@ TEST_F(Conversion, AFailedReadIsLoggedAfterTheFileIsClosed) {
   const EInOutError e = Raised_Io_Error([&] { Commands.Generate_Pyramid(input); });
   EXPECT_EQ(e.ErrorCode, 100);
   EXPECT_STREQ(e.what(), "Read beyond end of file");
-  EXPECT_EQ(Commands.Log, First_Lines(Conversion_Log(input, Path("short.PYR"), 12),
-                                11));
+  EXPECT_EQ(Commands.Log, First_Lines(Conversion_Log(input, Path("short.PYR"), 12), 11));
   EXPECT_FALSE(Commands.View_Visible);
 }
 

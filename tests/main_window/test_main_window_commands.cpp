@@ -95,8 +95,9 @@ TEST_F(Main_Window, ALayerFileThatCannotBeOpenedIsShownByTheErrorHandler) {
   Form->OpenLayer1->trigger();
   ASSERT_TRUE(answer->Answered());
   Expect_Error_Box(box, "File not found.");
-  EXPECT_EQ(Log_Lines(*Form),
-            Q_Lines(First_Lines(Conversion_Log(layer.string(), (Folder / "gone.PYR").string(), 8), 10)));
+  EXPECT_EQ(
+      Log_Lines(*Form),
+      Q_Lines(First_Lines(Conversion_Log(layer.string(), (Folder / "gone.PYR").string(), 8), 10)));
   EXPECT_FALSE(View_Shown(*Form));
   EXPECT_EQ(Status_Text(*Form), "");
   EXPECT_EQ(Layer_Number, 8);

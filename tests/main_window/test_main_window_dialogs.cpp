@@ -160,7 +160,6 @@ TEST_F(Main_Window, ANameThatDoesNotExistIsNotAccepted) {
   }
 }
 
-
 // The dialogs keep a history for all Qt programs (QtProject.conf): a test's
 // goes to the configuration folder of its own process, which the runtime
 // folder beside it shows to be private, never to the user's.

@@ -18,13 +18,13 @@ class TPrivate_User_Folders {
 public:
   TPrivate_User_Folders() {
     // mkdtemp made the folder 0700, as a runtime folder must be.
-    for (const auto& [variable, name] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"XDG_RUNTIME_DIR", "runtime"},
-             {"XDG_CONFIG_HOME", "config"},
-             {"XDG_CACHE_HOME", "cache"},
-             {"XDG_DATA_HOME", "data"},
-             {"XDG_STATE_HOME", "state"},
-             {"HOME", "home"}}) {
+    for (const auto& [variable, name] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"XDG_RUNTIME_DIR", "runtime"},
+                                                                    {"XDG_CONFIG_HOME", "config"},
+                                                                    {"XDG_CACHE_HOME", "cache"},
+                                                                    {"XDG_DATA_HOME", "data"},
+                                                                    {"XDG_STATE_HOME", "state"},
+                                                                    {"HOME", "home"}}) {
       const std::filesystem::path path = Folder / name;
       std::filesystem::create_directory(path);
       chmod(path.c_str(), 0700);
