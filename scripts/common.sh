@@ -16,7 +16,6 @@ Orvane_Packages=(
   gdal-bin        # gdalinfo and GDAL's reading of the exported TIFF in the tests
   python3-gdal    # GDAL's cloud-optimised layout check, and its reading of each overview
   libvips-tools   # libvips reads the exported TIFF and the exported PNG in the tests
-  pngcheck        # an outside check of the PNG files written, in the tests
   clang-format-14 # the formatting of the sources, as .clang-format says
   qt6-svg-dev     # Qt SVG, which draws the PNG icons from the scalable one at build time
 )
