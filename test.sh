@@ -22,7 +22,8 @@ skip_reasons() {
 
 # The house style of .clang-format, as Debian 12's clang-format reads it:
 # a source that differs fails here, before anything is built.
-git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+find apps bench src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format-14 --dry-run --Werror
 
 build build
 (cd build && ctest --output-on-failure -j "$jobs" -LE xvfb)
