@@ -13,37 +13,21 @@
 #   bench/compare.sh [BUILD_DIR]      (default: build; RUNS=N sets the rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
 runs=${RUNS:-7}
-cli=$build/apps/orvane-cli/orvane-cli
-[ -x "$cli" ] || { echo "compare.sh: build $cli first (./test.sh or cmake --build $build)" >&2; exit 2; }
 
 . scripts/common.sh
+. bench/compare_common.sh
 ensure_packages gdal-bin libvips-tools time
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-compare-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+compare_start "${1:-}"
 side=16384
 head -c $((side * side)) /dev/urandom >"$work/layer.16K"
 # GDAL reads the same bytes as a raw ENVI image through a header beside them.
-ln "$work/layer.16K" "$work/gdal.raw"
-cat >"$work/gdal.hdr" <<EOF
-ENVI
-samples = $side
-lines = $side
-bands = 1
-header offset = 0
-file type = ENVI Standard
-data type = 1
-interleave = bsq
-byte order = 0
-EOF
+envi_raw "$work/layer.16K" $side
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 levels=$(for ((f = 2; f <= side; f *= 2)); do printf '%d ' $f; done)
 
 tools=(orvane gdal vips cp)
 # Each runs under /usr/bin/time, which leaves the peak memory in $work/peak.
-measured() { /usr/bin/time -f %M -o "$work/peak" "$@"; }
 run_orvane() { measured "$cli" convert "$work/layer.16K" >/dev/null; }
 run_gdal() { measured gdaladdo -q -r average "$work/gdal.raw" $levels; }
 run_vips() { measured vips rawload "$work/layer.16K" "$work/vips.tif[tile,pyramid,region-shrink=mean,compression=none]" $side $side 1; }
@@ -78,7 +62,6 @@ for tool in "${tools[@]}"; do
   for ((round = 1; round <= runs; round++)); do timed back-to-back "$tool"; done
 done
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 label_orvane="orvane-cli convert"
 label_gdal="gdaladdo -r average (ENVI header)"
 label_vips="vips rawload, tiled mean pyramid TIFF"

@@ -16,16 +16,12 @@
 #   bench/compare_tiff.sh [BUILD_DIR]      (default: build; RUNS=N sets the rounds, 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
 runs=${RUNS:-3}
-cli=$build/apps/orvane-cli/orvane-cli
-[ -x "$cli" ] || { echo "compare_tiff.sh: build $cli first (cmake --build $build)" >&2; exit 2; }
 
 . scripts/common.sh
+. bench/compare_common.sh
 ensure_packages gdal-bin libvips-tools imagemagick python3-numpy time
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-compare-tiff-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+compare_start "${1:-}"
 side=16384
 /usr/bin/python3 - "$work/layer.16K" $side <<'PYTHON'
 import sys
@@ -38,9 +34,7 @@ shade = 128 + 60 * np.sin(5 * x + 3 * y) + 40 * np.cos(11 * y * x) + \
     20 * np.sin(37 * x) * np.cos(23 * y) + noise
 np.clip(shade, 0, 255).astype(np.uint8).tofile(sys.argv[1])
 PYTHON
-ln "$work/layer.16K" "$work/gdal.raw"
-printf 'ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 1\ninterleave = bsq\nbyte order = 0\n' \
-  $side $side >"$work/gdal.hdr"
+envi_raw "$work/layer.16K" $side
 # ImageMagick's policy for the run: Debian's refuses pictures over 16000 pixels.
 mkdir "$work/magick"
 cat >"$work/magick/policy.xml" <<'XML'
@@ -54,7 +48,6 @@ cat >"$work/magick/policy.xml" <<'XML'
 </policymap>
 XML
 
-measured() { /usr/bin/time -f %M -o "$work/peak" "$@"; }
 run_orvane() {
   measured "$cli" convert "$work/layer.16K" >/dev/null
   measured "$cli" export "$work/layer.PYR" 14 "$work/orvane.tif" >/dev/null
@@ -100,7 +93,6 @@ timed() {
   return 0
 }
 declare -A sizes
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 rounds() {
   local -n list=$1
   local round i

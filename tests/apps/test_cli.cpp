@@ -388,10 +388,7 @@ TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const Cli_Result result = Run(c.arguments);
-    EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Out, c.out);
-    EXPECT_EQ(result.Err.rfind("orvane-cli: " + c.problem + "\nUsage: ", 0), 0u) << result.Err;
+    Expect_Usage_Error(Run(c.arguments), c.problem, c.out);
   }
   EXPECT_FALSE(std::filesystem::exists(Path("a.png")));
 }

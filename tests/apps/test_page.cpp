@@ -129,10 +129,7 @@ TEST_F(Cli_Page, UsageErrorsNameTheProblem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const Cli_Result result = Run(c.arguments);
-    EXPECT_EQ(result.Status, 2);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err.rfind("orvane-cli: " + c.problem + "\nUsage: ", 0), 0u) << result.Err;
+    Expect_Usage_Error(Run(c.arguments), c.problem);
   }
   EXPECT_EQ(Names_In(Temp.Path), (std::set<std::string>{"stderr.txt", "stdout.txt"}));
 }

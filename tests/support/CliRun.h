@@ -27,6 +27,15 @@ struct Cli_Result {
   std::string Err;
 };
 
+// A usage error: status 2, standard output Out, and on standard error the
+// problem named, then the usage.
+inline void Expect_Usage_Error(const Cli_Result& Result, const std::string& Problem,
+                               const std::string& Out = "") {
+  EXPECT_EQ(Result.Status, 2);
+  EXPECT_EQ(Result.Out, Out);
+  EXPECT_EQ(Result.Err.rfind("orvane-cli: " + Problem + "\nUsage: ", 0), 0u) << Result.Err;
+}
+
 inline std::string Read_Text(const std::string& Name) {
   std::ifstream file(Name, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -1,0 +1,30 @@
+# Shared by the comparison scripts of bench/: the build to time, a scratch
+# folder removed at the end, GDAL's view of a raw layer, and the figures'
+# arithmetic. Sourced, not run.
+
+# compare_start [BUILD_DIR]: sets build, cli (its orvane-cli, which must be
+# built) and work (a scratch folder, removed when the script ends).
+compare_start() {
+  build=${1:-build}
+  cli=$build/apps/orvane-cli/orvane-cli
+  if [ ! -x "$cli" ]; then
+    echo "$(basename "$0"): build $cli first (./test.sh or cmake --build $build)" >&2
+    exit 2
+  fi
+  work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-$(basename "$0" .sh)-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+}
+
+# envi_raw LAYER SIDE: the layer as GDAL reads a raw image, gdal.raw (a hard
+# link to it) with an ENVI header beside it, in the scratch folder.
+envi_raw() {
+  ln "$1" "$work/gdal.raw"
+  printf 'ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 1\ninterleave = bsq\nbyte order = 0\n' \
+    "$2" "$2" >"$work/gdal.hdr"
+}
+
+# measured COMMAND...: runs it, its peak memory in KiB left in $work/peak.
+measured() { /usr/bin/time -f %M -o "$work/peak" "$@"; }
+
+# The median of the blank-separated numbers on standard input.
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
