@@ -51,36 +51,31 @@ struct TExport_Request {
 };
 
 std::variant<TExport_Request, std::string> Parse(const TArguments& Arguments) {
-  using TKind = TOption_Word::TKind;
   enum { Compression_Option, Quality_Option };
   static const std::vector<TOption_Name> names = {{"compression", 0, true}, {"quality", 0, true}};
   TExport_Request request;
-  std::vector<std::string> operands;
-  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), names)) {
-    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
-      operands.push_back(word.Text);
-      continue;
-    }
-    if (word.Kind == TKind::Missing_Value)
-      return std::string("--") + names[word.Option].Long + " needs a value";
-    const std::string& value = word.Text;
-    if (word.Option == Compression_Option) {
-      if (value == "deflate")
+  const auto take = [&](int Option, const std::string& Value) -> std::optional<std::string> {
+    if (Option == Compression_Option) {
+      if (Value == "deflate")
         request.Tiff.Compression = TTiff_Compression::Deflate;
-      else if (value == "none")
+      else if (Value == "none")
         request.Tiff.Compression = TTiff_Compression::None;
-      else if (value == "jpeg")
+      else if (Value == "jpeg")
         request.Tiff.Compression = TTiff_Compression::Jpeg;
       else
-        return "--compression must be deflate, none or jpeg, not '" + value + "'";
+        return "--compression must be deflate, none or jpeg, not '" + Value + "'";
       request.Compression_Given = true;
     } else {
-      const std::optional<int> quality = Quality_From_Text(value);
-      if (!quality) return "--quality must be a number from 1 to 100, not '" + value + "'";
+      const std::optional<int> quality = Quality_From_Text(Value);
+      if (!quality) return "--quality must be a number from 1 to 100, not '" + Value + "'";
       request.Tiff.Quality = *quality;
       request.Quality_Given = true;
     }
-  }
+    return std::nullopt;
+  };
+  const auto words = Read_Command_Words(Arguments, names, take);
+  if (const std::string* error = std::get_if<std::string>(&words)) return *error;
+  const std::vector<std::string>& operands = std::get<std::vector<std::string>>(words);
   if (operands.size() != 3)
     return std::string(
         "export takes PYRAMID_FILE LAYER OUTPUT [--compression deflate|none|jpeg] [--quality N]");

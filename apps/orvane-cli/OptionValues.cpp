@@ -17,3 +17,19 @@ std::vector<std::string> Given_Words(const TArguments& Arguments) {
     words.insert(words.begin() + static_cast<std::ptrdiff_t>(Arguments.Operands_From), "--");
   return words;
 }
+
+std::variant<std::vector<std::string>, std::string> Read_Command_Words(
+    const TArguments& Arguments, const std::vector<TOption_Name>& Names, const TTake_Option& Take) {
+  using TKind = TOption_Word::TKind;
+  std::vector<std::string> operands;
+  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), Names)) {
+    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
+      operands.push_back(word.Text);
+    } else if (word.Kind == TKind::Missing_Value) {
+      return std::string("--") + Names[word.Option].Long + " needs a value";
+    } else if (std::optional<std::string> error = Take(word.Option, word.Text)) {
+      return *error;
+    }
+  }
+  return operands;
+}

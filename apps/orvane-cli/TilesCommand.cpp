@@ -29,34 +29,29 @@ struct TTiles_Request {
 
 // The request, or the usage error's message.
 std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {
-  using TKind = TOption_Word::TKind;
   enum { Format_Option, Quality_Option };
   static const std::vector<TOption_Name> names = {{"format", 0, true}, {"quality", 0, true}};
   TTiles_Request request;
-  std::vector<std::string> files;
   bool quality_given = false;
-  for (const TOption_Word& word : Read_Option_Words(Given_Words(Arguments), names)) {
-    if (word.Kind == TKind::Other || word.Kind == TKind::Operand) {
-      files.push_back(word.Text);
-      continue;
-    }
-    if (word.Kind == TKind::Missing_Value)
-      return std::string("--") + names[word.Option].Long + " needs a value";
-    const std::string& value = word.Text;
-    if (word.Option == Format_Option) {
-      if (value == "png")
+  const auto take = [&](int Option, const std::string& Value) -> std::optional<std::string> {
+    if (Option == Format_Option) {
+      if (Value == "png")
         request.Settings.Format = TTile_Format::Png;
-      else if (value == "jpeg")
+      else if (Value == "jpeg")
         request.Settings.Format = TTile_Format::Jpeg;
       else
-        return "--format must be png or jpeg, not '" + value + "'";
+        return "--format must be png or jpeg, not '" + Value + "'";
     } else {
-      const std::optional<int> quality = Quality_From_Text(value);
-      if (!quality) return "--quality must be a number from 1 to 100, not '" + value + "'";
+      const std::optional<int> quality = Quality_From_Text(Value);
+      if (!quality) return "--quality must be a number from 1 to 100, not '" + Value + "'";
       request.Settings.Quality = *quality;
       quality_given = true;
     }
-  }
+    return std::nullopt;
+  };
+  const auto words = Read_Command_Words(Arguments, names, take);
+  if (const std::string* error = std::get_if<std::string>(&words)) return *error;
+  const std::vector<std::string>& files = std::get<std::vector<std::string>>(words);
   if (files.size() != 2)
     return std::string("tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]");
   if (quality_given && request.Settings.Format != TTile_Format::Jpeg)
