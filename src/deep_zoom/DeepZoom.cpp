@@ -16,10 +16,6 @@ void Write_Text(const TSave_Folder& Folder, const std::string& Name, const std::
   Folder.Write_File(Name, Text.data(), static_cast<std::int64_t>(Text.size()));
 }
 
-void Stop_If_Asked() {
-  if (TStop_Signals::Stop_Asked()) throw std::runtime_error("Stopped by a signal");
-}
-
 }  // namespace
 
 std::vector<std::string> Write_Deep_Zoom(const TCell* Pyramid, std::int32_t L,
@@ -36,17 +32,17 @@ std::vector<std::string> Write_Deep_Zoom(const TCell* Pyramid, std::int32_t L,
 
   TSave_Folder save(names.Folder);
   Write_Tiles(Pyramid, L, Settings, save, names.Files, Progress);
-  Stop_If_Asked();
+  TStop_Signals::Stop_If_Asked();
   Write_Text(save, names.Descriptor, Deep_Zoom_Descriptor(side, format));
   if (!viewer_there) viewer.Copy_Into(save, Viewer_Folder);
   Write_Text(save, names.Page, Deep_Zoom_Page(names.Base, side, format));
-  Stop_If_Asked();
+  TStop_Signals::Stop_If_Asked();
   const bool viewer_made = !viewer_there;
   viewer_there = Check_Own_Outputs(Input, names, viewer);
   // The viewer a folder shares is brought up to date before the image that
   // uses it: the old page works with it as well as the new one.
   if (viewer_there) viewer.Bring_Up_To_Date(names.Folder / Viewer_Folder);
-  Stop_If_Asked();
+  TStop_Signals::Stop_If_Asked();
   // The page last: once it is there, all it shows is there too.
   std::vector<std::string> committed = {names.Files, names.Descriptor};
   if (viewer_made && !viewer_there) committed.emplace_back(Viewer_Folder);

@@ -13,10 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Stop_If_Asked() {
-  if (TStop_Signals::Stop_Asked()) throw std::runtime_error("Stopped by a signal");
-}
-
 }  // namespace
 
 std::vector<std::string> Write_Pyramid_Page(const std::string& Folder) {
@@ -38,13 +34,13 @@ std::vector<std::string> Write_Pyramid_Page(const std::string& Folder) {
   if (!there_before[0]) viewer.Copy_Into(save, Viewer_Folder);
   if (!there_before[1]) scripts.Copy_Into(save, Page_Folder);
   save.Write_File(Page_Name, page.data(), static_cast<std::int64_t>(page.size()));
-  Stop_If_Asked();
+  TStop_Signals::Stop_If_Asked();
   const std::vector<bool> there = check();
   // Folders that are there are brought up to date before the page that uses
   // them: an old page works with them as well as the new one.
   if (there[0]) viewer.Bring_Up_To_Date(folder / Viewer_Folder);
   if (there[1]) scripts.Bring_Up_To_Date(folder / Page_Folder);
-  Stop_If_Asked();
+  TStop_Signals::Stop_If_Asked();
   // The page last: once it is there, all it loads is there too.
   std::vector<std::string> committed;
   for (std::size_t i = 0; i < shared.size(); ++i)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int64_t Largest_Side = std::int64_t{1} << Max_Layer_Number;
+constexpr std::int64_t Largest_Side = Layer_Geometry(Max_Layer_Number).Side;
 
 std::string Size_Text(std::int64_t Side) {
   return std::to_string(Side) + " x " + std::to_string(Side);

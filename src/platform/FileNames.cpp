@@ -1,5 +1,8 @@
 #include "FileNames.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 std::string::size_type Extension_Start(const std::string& FileName) {
@@ -20,3 +23,10 @@ std::string Change_File_Ext(const std::string& FileName, const std::string& Exte
 }
 
 std::string Descriptor_Path(int Fd) { return "/proc/self/fd/" + std::to_string(Fd); }
+
+bool Ends_With_Any_Case(const std::string& FileName, const std::string& Ending) {
+  return FileName.size() >= Ending.size() &&
+         std::equal(
+             Ending.begin(), Ending.end(), FileName.end() - static_cast<long>(Ending.size()),
+             [](char e, char n) { return std::tolower(static_cast<unsigned char>(n)) == e; });
+}

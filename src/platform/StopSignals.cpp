@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <stdexcept>
+
 #include "SignalPolicy.h"
 
 namespace {
@@ -39,3 +41,7 @@ TStop_Signals::~TStop_Signals() {
 }
 
 bool TStop_Signals::Stop_Asked() { return Asked_By != 0; }
+
+void TStop_Signals::Stop_If_Asked() {
+  if (Stop_Asked()) throw std::runtime_error("Stopped by a signal");
+}

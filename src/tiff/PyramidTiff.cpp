@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "FileNames.h"
 #include "LayerRows.h"
 #include "OrderedPieces.h"
 #include "SaveFile.h"
@@ -212,9 +211,7 @@ private:
 }  // namespace
 
 bool Is_Tiff_Name(const std::string& Name) {
-  std::string extension = std::filesystem::path(Name).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".tif" || extension == ".tiff";
+  return Ends_With_Any_Case(Name, ".tif") || Ends_With_Any_Case(Name, ".tiff");
 }
 
 void Export_Pyramid_Tiff(const TCell* Pyramid, std::int32_t Layer, const std::string& Output,

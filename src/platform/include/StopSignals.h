@@ -16,4 +16,7 @@ public:
 
   // Whether a signal asked to stop; any thread may ask.
   static bool Stop_Asked();
+  // Raises "Stopped by a signal" when one asked to stop, for work that stops
+  // between its steps.
+  static void Stop_If_Asked();
 };
