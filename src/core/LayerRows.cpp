@@ -28,3 +28,9 @@ void Extract_Layer_Rows(const TCell* Layer, std::int32_t k, std::int32_t First_R
     return Rows_By_Cell(Layer, side, First_Row, Row_Count, Rows);
   Selected_Kernels().Square_Band_Rows(Layer, side, First_Row, Row_Count, Rows);
 }
+
+void Extract_Tile_Rows(const TCell* Pyramid, std::int32_t k, std::int64_t Number, TCell* Rows) {
+  const std::int32_t tile_k = k < Tile_Layer ? k : Tile_Layer;
+  Extract_Layer_Rows(Pyramid + Layer_Geometry(k).Start + Number * Tile_Cells, tile_k, 0,
+                     std::int32_t{1} << tile_k, Rows);
+}

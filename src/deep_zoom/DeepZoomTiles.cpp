@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t Tile_Layer = 8;  // a tile is as large as layer 8
-constexpr std::int32_t Tile_Cells = 1 << (2 * Tile_Layer);
-
 // A tile's bytes gathered in memory, then written as one file.
 class TMemory_Sink final : public TPicture_Sink {
 public:
@@ -77,9 +74,7 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
         const TTile tile = Tile_At(i);
         const std::int32_t k = std::min(tile.Layer, Tile_Layer);
         const std::int32_t side = std::int32_t{1} << k;
-        const TCell* run =
-            Pyramid + Layer_Geometry(tile.Layer).Start + std::int64_t{tile.Number} * Tile_Cells;
-        Extract_Layer_Rows(run, k, 0, side, rows.data());
+        Extract_Tile_Rows(Pyramid, tile.Layer, tile.Number, rows.data());
         sink.Encoded.clear();
         const auto writer = Settings.Format == TTile_Format::Png
                                 ? Png_Writer(sink, side)

@@ -129,13 +129,9 @@ private:
   // is its one tile, its last column and row repeated to fill it.
   void Tile_Rows(std::int32_t K, std::int64_t Index, TSlot& Slot) const {
     const TLayer_Geometry layer = Layer_Geometry(K);
-    if (layer.Side >= Tile_Side) {
-      Extract_Layer_Rows(Pyramid + layer.Start + Index * Tile_Cells, 8, 0, Tile_Side,
-                         Slot.Rows.data());
-      return;
-    }
+    if (layer.Side >= Tile_Side) return Extract_Tile_Rows(Pyramid, K, Index, Slot.Rows.data());
     Slot.Small.resize(std::size_t(layer.Cells));
-    Extract_Layer_Rows(Pyramid + layer.Start, K, 0, layer.Side, Slot.Small.data());
+    Extract_Tile_Rows(Pyramid, K, 0, Slot.Small.data());
     for (std::int32_t y = 0; y < Tile_Side; ++y) {
       const TCell* from =
           Slot.Small.data() + std::int64_t{std::min(y, layer.Side - 1)} * layer.Side;

@@ -6,11 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "DefinePyramidUnit.h"
-
-constexpr std::int32_t Tile_Side = 256;
-constexpr std::int64_t Tile_Cells = std::int64_t{Tile_Side} * Tile_Side;
-
+#include "LayerRows.h"
 #include "PyramidTiff.h"
 
 class TTile_Coder {
