@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -17,18 +15,8 @@
 #include "OptionWords.h"
 #include "Progress.h"
 #include "PyramidTiff.h"
-#include "SameFile.h"
 
 namespace {
-
-std::optional<std::int32_t> Layer_From_Text(const std::string& Text) {
-  std::int32_t layer = -1;
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), layer);
-  if (error != std::errc() || end != Text.data() + Text.size() || layer < 0 ||
-      layer > Max_Layer_Number)
-    return std::nullopt;
-  return layer;
-}
 
 // The finest layer of the pyramid file Name as its size tells it, or -1 when
 // the size is no whole pyramid or cannot be read: the load then reports why.
@@ -99,7 +87,7 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
   const TExport_Request& request = std::get<TExport_Request>(parsed);
   const std::string& pyramid = request.Pyramid;
   const std::string& output = request.Output;
-  const std::optional<std::int32_t> layer = Layer_From_Text(request.Layer);
+  const std::optional<std::int32_t> layer = Number_From_Text(request.Layer, 0, Max_Layer_Number);
   if (!layer)
     return {TOutcome::Usage_Error,
             "LAYER must be a number from 0 to 15, not '" + request.Layer + "'"};
@@ -111,11 +99,7 @@ TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
 
   // As cp refuses to: replacing the pyramid (through a hard link, say) by its
   // own picture would lose it.
-  if (Same_File(pyramid, output)) {
-    std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", pyramid.c_str(),
-                 output.c_str());
-    return {TOutcome::Failed, {}};
-  }
+  if (Refused_As_Same_File(pyramid, output)) return {TOutcome::Failed, {}};
   // The size tells the layers before a long load would.
   if (const std::int32_t finest = Finest_Layer_By_Size(pyramid); finest >= 0 && *layer > finest)
     return No_Such_Layer(pyramid, finest, *layer);

@@ -12,7 +12,6 @@
 #include "OptionValues.h"
 #include "PictureReaders.h"
 #include "Progress.h"
-#include "SameFile.h"
 #include "SaveFile.h"
 
 TResult Import_Command(const TArguments& Arguments) {
@@ -27,11 +26,7 @@ TResult Import_Command(const TArguments& Arguments) {
             "LAYER_FILE must end in a layer file's extension (.001 to "
             ".256, .512, .1K to .32K), not '" +
                 output + "'"};
-  if (Same_File(picture, output)) {
-    std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", picture.c_str(),
-                 output.c_str());
-    return {TOutcome::Failed, {}};
-  }
+  if (Refused_As_Same_File(picture, output)) return {TOutcome::Failed, {}};
   const std::int32_t side = Layer_Geometry(layer).Side;
   try {
     TProgress progress(stderr, "orvane-cli: importing " + picture, isatty(STDERR_FILENO) == 1);

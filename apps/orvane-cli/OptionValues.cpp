@@ -2,13 +2,27 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdio>
+
+#include "SameFile.h"
+
+std::optional<int> Number_From_Text(const std::string& Text, int Low, int High) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), number);
+  if (error != std::errc() || end != Text.data() + Text.size() || number < Low || number > High)
+    return std::nullopt;
+  return number;
+}
 
 std::optional<int> Quality_From_Text(const std::string& Text) {
-  int quality = 0;
-  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), quality);
-  if (error != std::errc() || end != Text.data() + Text.size() || quality < 1 || quality > 100)
-    return std::nullopt;
-  return quality;
+  return Number_From_Text(Text, 1, 100);
+}
+
+bool Refused_As_Same_File(const std::string& Input, const std::string& Output) {
+  if (!Same_File(Input, Output)) return false;
+  std::fprintf(stderr, "orvane-cli: '%s' and '%s' are the same file\n", Input.c_str(),
+               Output.c_str());
+  return true;
 }
 
 std::vector<std::string> Given_Words(const TArguments& Arguments) {

@@ -11,8 +11,15 @@
 #include "CliCommand.h"
 #include "OptionWords.h"
 
+// The whole of Text as a decimal number from Low to High, or nothing.
+std::optional<int> Number_From_Text(const std::string& Text, int Low, int High);
+
 // A JPEG quality, 1 to 100.
 std::optional<int> Quality_From_Text(const std::string& Text);
+
+// Whether Input and Output reach one file, which is then said on standard
+// error: as cp refuses to, a command does not replace its input by its output.
+bool Refused_As_Same_File(const std::string& Input, const std::string& Output);
 
 // The words as they were given, "--" put back where it stood.
 std::vector<std::string> Given_Words(const TArguments& Arguments);

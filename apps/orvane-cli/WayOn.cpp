@@ -19,12 +19,6 @@ std::string Upper(std::string Text) {
   return Text;
 }
 
-std::string Lower(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return Text;
-}
-
 // A name as the shell takes it back: as it is when that is safe, else quoted.
 std::string Shell_Word(const std::string& Name) {
   const bool plain = !Name.empty() && std::all_of(Name.begin(), Name.end(), [](unsigned char c) {
@@ -45,9 +39,9 @@ std::string For_Convert(const std::string& FileName, const std::string& Extensio
   if (upper == ".PYR")
     return FileName + " is a pyramid file: convert takes layer files; orvane-cli load, " +
            "tiles or export take it";
-  const std::string lower = Lower(Extension);
-  if (std::find(Picture_Extensions.begin(), Picture_Extensions.end(), lower) !=
-      Picture_Extensions.end())
+  if (std::any_of(Picture_Extensions.begin(), Picture_Extensions.end(), [&](std::string_view e) {
+        return Ends_With_Any_Case(Extension, std::string(e));
+      }))
     return FileName + " is a picture: make a layer file of it with orvane-cli import " +
            Shell_Word(FileName) + " LAYER_FILE";
   return {};
