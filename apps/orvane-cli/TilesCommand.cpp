@@ -3,18 +3,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <variant>
 #include <vector>
 
 #include "DeepZoom.h"
-#include "FailureText.h"
+#include "FolderSave.h"
 #include "OptionValues.h"
 #include "OptionWords.h"
 #include "Progress.h"
-#include "StopSignals.h"
 
 namespace {
 
@@ -73,24 +71,9 @@ TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load) {
   const TTiles_Request& request = std::get<TTiles_Request>(parsed);
 
   if (!Load(request.Pyramid)) return {TOutcome::Failed, {}};
-  // Declared first, so that it ends the program by the signal it caught only
-  // once the temporary folder has been removed.
-  const TStop_Signals stop;
-  std::vector<std::string> names;
-  try {
+  return Save_Into_Folder(fs::path(request.Output).parent_path(), request.Output, [&] {
     TProgress progress(stderr, "orvane-cli: writing tiles", isatty(STDERR_FILENO) == 1);
-    names = Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Pyramid, request.Output,
-                            request.Settings, progress.Report());
-  } catch (const EOutput_Refused& refused) {
-    std::fprintf(stderr, "orvane-cli: %s\n", refused.what());
-    return {TOutcome::Failed, {}};
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", Failed_File(error, request.Output).c_str(),
-                 Failure_Text(error).c_str());
-    return {TOutcome::Failed, {}};
-  }
-  const fs::path folder = fs::path(request.Output).parent_path();
-  for (const std::string& name : names) std::printf("File Saved (%s)\n", (folder / name).c_str());
-  std::fflush(stdout);
-  return {TOutcome::Done, {}};
+    return Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Pyramid, request.Output,
+                           request.Settings, progress.Report());
+  });
 }
