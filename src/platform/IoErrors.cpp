@@ -52,11 +52,11 @@ std::string Io_Error_Text(int Code) {
 }
 
 void Raise_Io_Error(int Code, int Errno) {
-  throw EInOutError(Code, Io_Error_Text(Code), Errno, Errno != 0 ? std::strerror(Errno) : "");
+  throw EInOutError(Code, Io_Error_Text(Code), Errno != 0 ? std::strerror(Errno) : "");
 }
 
 void Raise_Io_Error_Because(int Code, const std::string& Reason) {
-  throw EInOutError(Code, Io_Error_Text(Code), 0, Reason);
+  throw EInOutError(Code, Io_Error_Text(Code), Reason);
 }
 
 std::string Io_Error_Report(const EInOutError& Error) {

@@ -23,11 +23,10 @@ constexpr int Unnamed_Errno_Base = 1000;
 // for a report that may say more (Io_Error_Report).
 class EInOutError : public std::runtime_error {
 public:
-  EInOutError(int Code, const std::string& Text, int Errno = 0, std::string Why = {})
-      : std::runtime_error(Text), ErrorCode(Code), System_Errno(Errno), Reason(std::move(Why)) {}
+  EInOutError(int Code, const std::string& Text, std::string Why = {})
+      : std::runtime_error(Text), ErrorCode(Code), Reason(std::move(Why)) {}
   int ErrorCode;
-  int System_Errno;       // 0 when no system call's errno caused it (a short read, say)
-  std::string Reason;     // the cause in words: the system's for System_Errno, or the file layer's
+  std::string Reason;     // the cause in words, the system's or the file layer's; may be empty
   std::string File_Name;  // the file it concerns, once the file layer has named it
 };
 
