@@ -11,10 +11,9 @@
 
 #include "FailureText.h"
 #include "LayerExport.h"
-#include "OptionValues.h"
-#include "OptionWords.h"
 #include "Progress.h"
 #include "PyramidTiff.h"
+#include "SameFileRefusal.h"
 
 namespace {
 
@@ -30,49 +29,24 @@ TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int3
                                      ", not layer " + std::to_string(Layer)};
 }
 
+enum { Compression_Option, Quality_Option };
+
 // What an export was asked for, or the usage error's message.
 struct TExport_Request {
   std::string Pyramid, Layer, Output;
   TTiff_Settings Tiff;
-  bool Compression_Given = false;
-  bool Quality_Given = false;
 };
 
-std::variant<TExport_Request, std::string> Parse(const TArguments& Arguments) {
-  enum { Compression_Option, Quality_Option };
-  static const std::vector<TOption_Name> names = {{"compression", 0, true}, {"quality", 0, true}};
-  TExport_Request request;
-  const auto take = [&](int Option, const std::string& Value) -> std::optional<std::string> {
-    if (Option == Compression_Option) {
-      if (Value == "deflate")
-        request.Tiff.Compression = TTiff_Compression::Deflate;
-      else if (Value == "none")
-        request.Tiff.Compression = TTiff_Compression::None;
-      else if (Value == "jpeg")
-        request.Tiff.Compression = TTiff_Compression::Jpeg;
-      else
-        return "--compression must be deflate, none or jpeg, not '" + Value + "'";
-      request.Compression_Given = true;
-    } else {
-      const std::optional<int> quality = Quality_From_Text(Value);
-      if (!quality) return "--quality must be a number from 1 to 100, not '" + Value + "'";
-      request.Tiff.Quality = *quality;
-      request.Quality_Given = true;
-    }
-    return std::nullopt;
-  };
-  const auto words = Read_Command_Words(Arguments, names, take);
-  if (const std::string* error = std::get_if<std::string>(&words)) return *error;
-  const std::vector<std::string>& operands = std::get<std::vector<std::string>>(words);
-  if (operands.size() != 3)
-    return std::string(
-        "export takes PYRAMID_FILE LAYER OUTPUT [--compression deflate|none|jpeg] [--quality N]");
-  request.Pyramid = operands[0];
-  request.Layer = operands[1];
-  request.Output = operands[2];
-  if (request.Quality_Given && request.Tiff.Compression != TTiff_Compression::Jpeg)
+std::variant<TExport_Request, std::string> Parse(const TCommand_Words& Words) {
+  static constexpr TTiff_Compression By_Choice[] = {
+      TTiff_Compression::Deflate, TTiff_Compression::None, TTiff_Compression::Jpeg};
+  TExport_Request request{Words.Operands[0], Words.Operands[1], Words.Operands[2], {}};
+  request.Tiff.Compression = By_Choice[Words.Value(Export_Table, Compression_Option)];
+  request.Tiff.Quality = Words.Value(Export_Table, Quality_Option);
+  const bool quality_given = Words.Given[Quality_Option].has_value();
+  if (quality_given && request.Tiff.Compression != TTiff_Compression::Jpeg)
     return std::string("--quality is for --compression jpeg");
-  if ((request.Compression_Given || request.Quality_Given) && !Is_Tiff_Name(request.Output))
+  if ((Words.Given[Compression_Option] || quality_given) && !Is_Tiff_Name(request.Output))
     return "--compression and --quality are for a .tif or .tiff OUTPUT, not '" + request.Output +
            "'";
   return request;
@@ -80,8 +54,14 @@ std::variant<TExport_Request, std::string> Parse(const TArguments& Arguments) {
 
 }  // namespace
 
-TResult Export_Command(const TArguments& Arguments, const TLoad& Load) {
-  const auto parsed = Parse(Arguments);
+const TCommand_Table Export_Table = {
+    "export",
+    "PYRAMID_FILE LAYER OUTPUT",
+    {{"compression", '\0', TCommand_Option::TValue::Choice, {"deflate", "none", "jpeg"}},
+     Jpeg_Quality()}};
+
+TResult Export_Command(const TCommand_Words& Words, const TLoad& Load) {
+  const auto parsed = Parse(Words);
   if (const auto* problem = std::get_if<std::string>(&parsed))
     return {TOutcome::Usage_Error, *problem};
   const TExport_Request& request = std::get<TExport_Request>(parsed);

@@ -5,4 +5,5 @@
 
 #include "CliCommand.h"
 
-TResult Export_Command(const TArguments& Arguments, const TLoad& Load);
+extern const TCommand_Table Export_Table;
+TResult Export_Command(const TCommand_Words& Words, const TLoad& Load);

@@ -9,16 +9,16 @@
 #include "DefinePyramidUnit.h"
 #include "FailureText.h"
 #include "FileNames.h"
-#include "OptionValues.h"
 #include "PictureReaders.h"
 #include "Progress.h"
+#include "SameFileRefusal.h"
 #include "SaveFile.h"
 
-TResult Import_Command(const TArguments& Arguments) {
-  const std::vector<std::string>& words = Arguments.Words;
-  if (words.size() != 2) return {TOutcome::Usage_Error, "import takes PICTURE LAYER_FILE"};
-  const std::string& picture = words[0];
-  const std::string& output = words[1];
+const TCommand_Table Import_Table = {"import", "PICTURE LAYER_FILE"};
+
+TResult Import_Command(const TCommand_Words& Words) {
+  const std::string& picture = Words.Operands[0];
+  const std::string& output = Words.Operands[1];
   const std::string extension = Extract_File_Ext(output);
   const std::int32_t layer = Layer_From_Extension(extension);
   if (layer < 0)

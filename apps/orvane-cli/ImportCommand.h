@@ -4,4 +4,5 @@
 
 #include "CliCommand.h"
 
-TResult Import_Command(const TArguments& Arguments);
+extern const TCommand_Table Import_Table;
+TResult Import_Command(const TCommand_Words& Words);

@@ -12,6 +12,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "CliCommand.h"
@@ -20,7 +21,6 @@
 #include "FileNames.h"
 #include "ImportCommand.h"
 #include "LoggedCommands.h"
-#include "OptionWords.h"
 #include "PageCommand.h"
 #include "PyramidsWritten.h"
 #include "TilesCommand.h"
@@ -32,17 +32,6 @@ namespace {
 constexpr int Exit_All_Done = 0;
 constexpr int Exit_Some_Failed = 1;
 constexpr int Exit_Usage = 2;
-
-// The first lines, also shown with a usage error.
-constexpr const char* Synopsis =
-    "Usage: orvane-cli convert LAYER_FILE...\n"
-    "  or:  orvane-cli load PYRAMID_FILE...\n"
-    "  or:  orvane-cli export PYRAMID_FILE LAYER OUTPUT\n"
-    "               [--compression deflate|none|jpeg] [--quality N]\n"
-    "  or:  orvane-cli import PICTURE LAYER_FILE\n"
-    "  or:  orvane-cli verify PYRAMID_FILE...\n"
-    "  or:  orvane-cli tiles PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]\n"
-    "  or:  orvane-cli page FOLDER\n";
 
 // The rest of --help, laid out as a manual page's sections.
 constexpr const char* Details =
@@ -204,8 +193,58 @@ bool Standard_Output_Written() {
   return false;
 }
 
+const TCommand_Table Convert_Table = {"convert", "LAYER_FILE..."};
+const TCommand_Table Load_Table = {"load", "PYRAMID_FILE..."};
+
+// A command: its table, and what runs it once its words are read.
+struct TCommand {
+  const TCommand_Table& Table;
+  TResult (*Run)(const TCommand_Words& Words, TCli_Commands& Commands);
+};
+
+TLoad Loader(TCli_Commands& Commands) {
+  return [&Commands](const std::string& File) {
+    return Commands.Run(TCli_Commands::TCommand::Load, File);
+  };
+}
+
+TResult Done_Unless(bool Failed) { return {Failed ? TOutcome::Failed : TOutcome::Done, {}}; }
+
+// The commands, in the order the usage lists them.
+const TCommand Commands[] = {
+    {Convert_Table,
+     [](const TCommand_Words& Words, TCli_Commands& Commands) {
+       return Done_Unless(!Convert_All(Commands, Words.Operands));
+     }},
+    {Load_Table,
+     [](const TCommand_Words& Words, TCli_Commands& Commands) {
+       bool failed = false;
+       for (const std::string& file : Words.Operands)
+         failed |= !Commands.Run(TCli_Commands::TCommand::Load, file);
+       return Done_Unless(failed);
+     }},
+    {Export_Table, [](const TCommand_Words& Words,
+                      TCli_Commands& Commands) { return Export_Command(Words, Loader(Commands)); }},
+    {Import_Table,
+     [](const TCommand_Words& Words, TCli_Commands&) { return Import_Command(Words); }},
+    {Verify_Table, [](const TCommand_Words& Words,
+                      TCli_Commands& Commands) { return Verify_Command(Words, Loader(Commands)); }},
+    {Tiles_Table, [](const TCommand_Words& Words,
+                     TCli_Commands& Commands) { return Tiles_Command(Words, Loader(Commands)); }},
+    {Page_Table, [](const TCommand_Words& Words, TCli_Commands&) { return Page_Command(Words); }},
+};
+
+// The first lines, also shown with a usage error: one line a command.
+std::string Synopsis() {
+  std::string synopsis;
+  for (const TCommand& command : Commands)
+    synopsis += std::string(synopsis.empty() ? "Usage: " : "  or:  ") + "orvane-cli " +
+                command.Table.Word + " " + Arguments_Of(command.Table) + "\n";
+  return synopsis;
+}
+
 int Help() {
-  std::printf("%s%s", Synopsis, Details);
+  std::printf("%s%s", Synopsis().c_str(), Details);
   return Exit_All_Done;
 }
 
@@ -214,8 +253,9 @@ int Version() {
   return Exit_All_Done;
 }
 
-int Usage_Error(const char* Problem) {
-  std::fprintf(stderr, "orvane-cli: %s\n%sTry 'orvane-cli --help' for more.\n", Problem, Synopsis);
+int Usage_Error(const std::string& Problem) {
+  std::fprintf(stderr, "orvane-cli: %s\n%sTry 'orvane-cli --help' for more.\n", Problem.c_str(),
+               Synopsis().c_str());
   return Exit_Usage;
 }
 
@@ -223,46 +263,21 @@ int Usage_Error(const char* Problem) {
 
 int Run_Command(int argc, char** argv) {
   if (argc < 2) return Usage_Error("missing command");
-  const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h") return Help();
-  if (command == "--version") return Version();
-  const bool converts_or_loads = command == "convert" || command == "load";
-  if (!converts_or_loads && command != "export" && command != "import" && command != "verify" &&
-      command != "tiles" && command != "page")
-    return Usage_Error(("unknown command '" + std::string(command) + "'").c_str());
-  // After the command as before it, --help and --version; "--" ends the
-  // options, so that what follows is taken as it is, a leading dash and all.
-  // Any other word goes to the command, which reads its own options.
-  enum { Help_Option, Version_Option };
-  static const std::vector<TOption_Name> names = {{"help", 'h', false}, {"version", 0, false}};
-  TArguments arguments;
-  for (const TOption_Word& word : Read_Option_Words({argv + 2, argv + argc}, names)) {
-    if (word.Kind == TOption_Word::TKind::Option)
-      return word.Option == Help_Option ? Help() : Version();
-    if (word.After_End && arguments.Operands_From == SIZE_MAX)
-      arguments.Operands_From = arguments.Words.size();
-    arguments.Words.push_back(word.Text);
-  }
-  if (arguments.Words.empty()) return Usage_Error("no file given");
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") return Help();
+  if (word == "--version") return Version();
+  const TCommand* command = nullptr;
+  for (const TCommand& each : Commands)
+    if (word == each.Table.Word) command = &each;
+  if (command == nullptr) return Usage_Error("unknown command '" + std::string(word) + "'");
 
-  TCli_Commands commands(command);
-  TResult result{TOutcome::Done, {}};
-  if (command == "convert") {
-    if (!Convert_All(commands, arguments.Words)) result.Outcome = TOutcome::Failed;
-  } else if (command == "load") {
-    for (const std::string& file : arguments.Words)
-      if (!commands.Run(TCli_Commands::TCommand::Load, file)) result.Outcome = TOutcome::Failed;
-  } else {
-    const TLoad load = [&](const std::string& File) {
-      return commands.Run(TCli_Commands::TCommand::Load, File);
-    };
-    result = command == "export"   ? Export_Command(arguments, load)
-             : command == "import" ? Import_Command(arguments)
-             : command == "tiles"  ? Tiles_Command(arguments, load)
-             : command == "page"   ? Page_Command(arguments)
-                                   : Verify_Command(arguments, load);
-  }
-  if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem.c_str());
+  const TWords_Read read = Read_Command_Words(command->Table, {argv + 2, argv + argc});
+  if (const auto* common = std::get_if<TCommon_Option>(&read))
+    return *common == TCommon_Option::Help ? Help() : Version();
+  if (const auto* problem = std::get_if<std::string>(&read)) return Usage_Error(*problem);
+  TCli_Commands commands(word);
+  const TResult result = command->Run(std::get<TCommand_Words>(read), commands);
+  if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem);
   return result.Outcome == TOutcome::Done ? Exit_All_Done : Exit_Some_Failed;
 }
 

@@ -5,4 +5,5 @@
 
 #include "CliCommand.h"
 
-TResult Page_Command(const TArguments& Arguments);
+extern const TCommand_Table Page_Table;
+TResult Page_Command(const TCommand_Words& Words);

@@ -4,58 +4,32 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <variant>
-#include <vector>
 
 #include "DeepZoom.h"
 #include "FolderSave.h"
-#include "OptionValues.h"
-#include "OptionWords.h"
 #include "Progress.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Default_Quality = 90;
+enum { Format_Option, Quality_Option };
 
 struct TTiles_Request {
   std::string Pyramid, Output;
-  TTile_Settings Settings{TTile_Format::Png, Default_Quality};
+  TTile_Settings Settings;
 };
 
 // The request, or the usage error's message.
-std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {
-  enum { Format_Option, Quality_Option };
-  static const std::vector<TOption_Name> names = {{"format", 0, true}, {"quality", 0, true}};
-  TTiles_Request request;
-  bool quality_given = false;
-  const auto take = [&](int Option, const std::string& Value) -> std::optional<std::string> {
-    if (Option == Format_Option) {
-      if (Value == "png")
-        request.Settings.Format = TTile_Format::Png;
-      else if (Value == "jpeg")
-        request.Settings.Format = TTile_Format::Jpeg;
-      else
-        return "--format must be png or jpeg, not '" + Value + "'";
-    } else {
-      const std::optional<int> quality = Quality_From_Text(Value);
-      if (!quality) return "--quality must be a number from 1 to 100, not '" + Value + "'";
-      request.Settings.Quality = *quality;
-      quality_given = true;
-    }
-    return std::nullopt;
-  };
-  const auto words = Read_Command_Words(Arguments, names, take);
-  if (const std::string* error = std::get_if<std::string>(&words)) return *error;
-  const std::vector<std::string>& files = std::get<std::vector<std::string>>(words);
-  if (files.size() != 2)
-    return std::string("tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]");
-  if (quality_given && request.Settings.Format != TTile_Format::Jpeg)
+std::variant<TTiles_Request, std::string> Parse(const TCommand_Words& Words) {
+  static constexpr TTile_Format By_Choice[] = {TTile_Format::Png, TTile_Format::Jpeg};
+  const TTiles_Request request{Words.Operands[0],
+                               Words.Operands[1],
+                               {By_Choice[Words.Value(Tiles_Table, Format_Option)],
+                                Words.Value(Tiles_Table, Quality_Option)}};
+  if (Words.Given[Quality_Option] && request.Settings.Format != TTile_Format::Jpeg)
     return std::string("--quality is for --format jpeg");
-  request.Pyramid = files[0];
-  request.Output = files[1];
   const std::string base = fs::path(request.Output).filename();
   if (!base.ends_with(".dzi") || base.size() == 4)
     return "OUTPUT must end in .dzi: '" + request.Output + "'";
@@ -64,8 +38,13 @@ std::variant<TTiles_Request, std::string> Parse(const TArguments& Arguments) {
 
 }  // namespace
 
-TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load) {
-  const auto parsed = Parse(Arguments);
+const TCommand_Table Tiles_Table = {
+    "tiles",
+    "PYRAMID_FILE OUTPUT.dzi",
+    {{"format", '\0', TCommand_Option::TValue::Choice, {"png", "jpeg"}}, Jpeg_Quality()}};
+
+TResult Tiles_Command(const TCommand_Words& Words, const TLoad& Load) {
+  const auto parsed = Parse(Words);
   if (const auto* problem = std::get_if<std::string>(&parsed))
     return {TOutcome::Usage_Error, *problem};
   const TTiles_Request& request = std::get<TTiles_Request>(parsed);

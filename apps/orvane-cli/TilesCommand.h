@@ -5,4 +5,5 @@
 
 #include "CliCommand.h"
 
-TResult Tiles_Command(const TArguments& Arguments, const TLoad& Load);
+extern const TCommand_Table Tiles_Table;
+TResult Tiles_Command(const TCommand_Words& Words, const TLoad& Load);

@@ -14,9 +14,11 @@ std::string Describe(const TBad_Cell& Bad) {
 
 }  // namespace
 
-TResult Verify_Command(const TArguments& Files, const TLoad& Load) {
+const TCommand_Table Verify_Table = {"verify", "PYRAMID_FILE..."};
+
+TResult Verify_Command(const TCommand_Words& Words, const TLoad& Load) {
   bool all_whole = true;
-  for (const std::string& file : Files.Words) {
+  for (const std::string& file : Words.Operands) {
     if (!Load(file)) {
       all_whole = false;
       continue;

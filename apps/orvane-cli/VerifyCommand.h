@@ -5,4 +5,5 @@
 
 #include "CliCommand.h"
 
-TResult Verify_Command(const TArguments& Files, const TLoad& Load);
+extern const TCommand_Table Verify_Table;
+TResult Verify_Command(const TCommand_Words& Words, const TLoad& Load);

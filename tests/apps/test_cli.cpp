@@ -231,13 +231,26 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
        1,
        "",
        "orvane-cli: --help: File not found (No such file or directory)\n"},
-      // Only the exact spellings are options: no abbreviation, "=" or run of letters.
-      {{"load", "--hel"}, 1, "", "orvane-cli: --hel: File not found (No such file or directory)\n"},
-      {{"load", "--version=2"},
-       1,
+      // Only the exact spellings are options: no abbreviation, "=" or run of
+      // letters; any other word that looks like an option is named.
+      {{"load", "--hel"}, 2, "", "orvane-cli: unrecognized option '--hel'\nUsage: "},
+      {{"load", "--version=2"}, 2, "", "orvane-cli: unrecognized option '--version=2'\nUsage: "},
+      {{"load", "-hh"}, 2, "", "orvane-cli: unrecognized option '-hh'\nUsage: "},
+      {{"convert", "-q", "a.512"}, 2, "", "orvane-cli: unrecognized option '-q'\nUsage: "},
+      {{"export", "a.PYR", "1", "o.tif", "--compresion", "jpeg"},
+       2,
        "",
-       "orvane-cli: --version=2: File not found (No such file or directory)\n"},
-      {{"load", "-hh"}, 1, "", "orvane-cli: -hh: File not found (No such file or directory)\n"},
+       "orvane-cli: unrecognized option '--compresion'\nUsage: "},
+      // Help and version win over any problem, but not as an option's value.
+      {{"load", "--bogus", "--help"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
+      {{"export", "a.PYR", "6", "o.tif", "--compression", "--help"},
+       2,
+       "",
+       "orvane-cli: --compression must be deflate, none or jpeg, not '--help'\nUsage: "},
+      {{"tiles", "a.PYR", "o.dzi", "--quality", "--version"},
+       2,
+       "",
+       "orvane-cli: --quality must be a number from 1 to 100, not '--version'\nUsage: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

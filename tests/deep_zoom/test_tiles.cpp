@@ -207,11 +207,10 @@ TEST_F(Cli_Tiles, UsageErrorsNameTheProblem) {
       {{"tiles", Pyramid, out, "--format", "--", "png"}, "--format needs a value"},
       {{"tiles", Pyramid, out, "--quality", "--"}, "--quality needs a value"},
       // Only the exact spellings are options: an abbreviation or a value after
-      // "=" is one more file.
-      {{"tiles", Pyramid, out, "--form", "jpeg"},
-       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
-      {{"tiles", Pyramid, out, "--format=jpeg"},
-       "tiles takes PYRAMID_FILE OUTPUT.dzi [--format png|jpeg] [--quality N]"},
+      // "=" is named as no option of the command.
+      {{"tiles", Pyramid, out, "--form", "jpeg"}, "unrecognized option '--form'"},
+      {{"tiles", Pyramid, out, "--format=jpeg"}, "unrecognized option '--format=jpeg'"},
+      {{"tiles", Pyramid, out, "--compression", "none"}, "unrecognized option '--compression'"},
       // A value is the next word, whatever it looks like.
       {{"tiles", Pyramid, out, "--format", "--quality", "9"},
        "--format must be png or jpeg, not '--quality'"},
