@@ -13,7 +13,8 @@ namespace {
 
 using TValue = TCommand_Option::TValue;
 
-// Appended to every command's own options, in the order of TCommon_Option.
+// Appended to every command's own options, in the order of TCommon_Option: an
+// option that every command takes is added here.
 const std::vector<TOption_Name> Common_Names = {{"help", 'h', false}, {"version", 0, false}};
 
 std::string Long_Name(const TCommand_Option& Option) { return std::string("--") + Option.Long; }
@@ -86,8 +87,8 @@ TWords_Read Read_Command_Words(const TCommand_Table& Table, const std::vector<st
   using TKind = TOption_Word::TKind;
   TCommand_Words read{{}, std::vector<std::optional<int>>(Table.Options.size())};
   std::optional<std::string> problem;
+  const std::size_t own = Table.Options.size();
   for (const TOption_Word& word : Read_Option_Words(Words, names)) {
-    const std::size_t own = Table.Options.size();
     if (word.Kind == TKind::Option && static_cast<std::size_t>(word.Option) >= own)
       return static_cast<TCommon_Option>(word.Option - own);
     if (word.Kind == TKind::Operand || (word.Kind == TKind::Other && !Names_An_Option(word.Text))) {
