@@ -14,6 +14,7 @@
 #include "Progress.h"
 #include "PyramidTiff.h"
 #include "SameFileRefusal.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TResult Export_Command(const TCommand_Words& Words, const TLoad& Load) {
     std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};
   }
-  std::printf("File Saved (%s)\n", output.c_str());
-  std::fflush(stdout);
+  Print("File Saved (" + output + ")\n");
+  Flush_Standard_Output();
   return {TOutcome::Done, {}};
 }

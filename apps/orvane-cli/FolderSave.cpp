@@ -6,6 +6,7 @@
 
 #include "DeepZoom.h"
 #include "FailureText.h"
+#include "StandardOutput.h"
 #include "StopSignals.h"
 
 TResult Save_Into_Folder(const std::string& Folder, const std::string& Output,
@@ -25,7 +26,7 @@ TResult Save_Into_Folder(const std::string& Folder, const std::string& Output,
     return {TOutcome::Failed, {}};
   }
   for (const std::string& name : names)
-    std::printf("File Saved (%s)\n", (std::filesystem::path(Folder) / name).c_str());
-  std::fflush(stdout);
+    Print("File Saved (" + (std::filesystem::path(Folder) / name).string() + ")\n");
+  Flush_Standard_Output();
   return {TOutcome::Done, {}};
 }

@@ -13,6 +13,7 @@
 #include "Progress.h"
 #include "SameFileRefusal.h"
 #include "SaveFile.h"
+#include "StandardOutput.h"
 
 const TCommand_Table Import_Table = {"import", "PICTURE LAYER_FILE"};
 
@@ -57,7 +58,7 @@ TResult Import_Command(const TCommand_Words& Words) {
                  Failure_Text(error).c_str());
     return {TOutcome::Failed, {}};
   }
-  std::printf("File Saved (%s)\n", output.c_str());
-  std::fflush(stdout);
+  Print("File Saved (" + output + ")\n");
+  Flush_Standard_Output();
   return {TOutcome::Done, {}};
 }

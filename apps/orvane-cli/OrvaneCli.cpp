@@ -4,11 +4,7 @@
 // the export's or the check's one line; each failed file also gets one line on
 // standard error.
 
-#include <stdio_ext.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -23,6 +19,7 @@
 #include "LoggedCommands.h"
 #include "PageCommand.h"
 #include "PyramidsWritten.h"
+#include "StandardOutput.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
 #include "WayOn.h"
@@ -143,8 +140,8 @@ public:
       failure = Failure_Text(error);
       failed_file = Failed_File(error, FileName);
     }
-    for (const std::string& line : Log) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    for (const std::string& line : Log) Print(line + "\n");
+    Flush_Standard_Output();
     if (Holds_Pyramid()) return true;
     std::fprintf(stderr, "orvane-cli: %s: %s\n", failed_file.c_str(), failure.c_str());
     if (const std::string way = reported ? Way_On(Word, FileName) : ""; !way.empty())
@@ -178,19 +175,6 @@ bool Convert_All(TCli_Commands& Commands, const std::vector<std::string>& Files)
     }
   }
   return all;
-}
-
-// Whatever was printed must have reached standard output: a full disk or a
-// closed stream is a failure of the run, named in one line on standard error.
-bool Standard_Output_Written() {
-  const bool pending = __fpending(stdout) != 0;
-  const bool failed = std::ferror(stdout) != 0;
-  // Closing a standard output that was closed already fails too (EBADF),
-  // which matters only when there was something to write.
-  const bool closed = std::fclose(stdout) == 0 || (!pending && errno == EBADF);
-  if (closed && !failed) return true;
-  std::fprintf(stderr, "orvane-cli: standard output: %s\n", std::strerror(errno));
-  return false;
 }
 
 const TCommand_Table Convert_Table = {"convert", "LAYER_FILE..."};
@@ -244,12 +228,12 @@ std::string Synopsis() {
 }
 
 int Help() {
-  std::printf("%s%s", Synopsis().c_str(), Details);
+  Print(Synopsis() + Details);
   return Exit_All_Done;
 }
 
 int Version() {
-  std::printf("orvane-cli %s\n", ORVANE_VERSION);
+  Print("orvane-cli " ORVANE_VERSION "\n");
   return Exit_All_Done;
 }
 

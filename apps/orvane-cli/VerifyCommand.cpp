@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "PyramidCheck.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ TResult Verify_Command(const TCommand_Words& Words, const TLoad& Load) {
       continue;
     }
     const std::optional<TBad_Cell> bad = Find_Bad_Cell(Pyramid_Data, Layer_Number);
-    std::printf("%s\n", bad ? Describe(*bad).c_str() : "OK");
-    std::fflush(stdout);
+    Print((bad ? Describe(*bad) : "OK") + "\n");
+    Flush_Standard_Output();
     if (bad) {
       std::fprintf(stderr, "orvane-cli: %s: %s\n", file.c_str(), Describe(*bad).c_str());
       all_whole = false;

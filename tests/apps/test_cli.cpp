@@ -276,24 +276,40 @@ TEST_F(Cli, TheEndOfTheOptionsLetsANameBeginWithADash) {
   EXPECT_EQ(Read_Text(Path("-x.PYR")), "\x19\x0a\x14\x1e\x28");
 }
 
-// Lines that never reached standard output make the run a failure.
+// Lines that never reached standard output make the run a failure, named by
+// the reason the write failed, not by a later failure's.
 TEST_F(Cli, AFailedWriteOrCloseOfStandardOutputIsAFailure) {
   const std::string input = Write_File("FACE.002", "\x0a\x14\x1e\x28");
+  const std::string missing = Path("missing.PYR");
+  const std::string missing_err =
+      "orvane-cli: " + missing + ": File not found (No such file or directory)\n";
   const struct {
     const char* output;  // nullptr: standard output closed
-    const char* err;
-  } cases[] = {{"/dev/full", "No space left on device"}, {nullptr, "Bad file descriptor"}};
+    std::vector<std::string> arguments;
+    std::string err_before, reason;
+  } cases[] = {
+      {"/dev/full", {"convert", input}, "", "No space left on device"},
+      {nullptr, {"convert", input}, "", "Bad file descriptor"},
+      {"/dev/full", {"load", Path("FACE.PYR"), missing}, missing_err, "No space left on device"},
+      {"/dev/full", {"verify", Path("FACE.PYR"), missing}, missing_err, "No space left on device"},
+      {"/dev/full", {"--help"}, "", "No space left on device"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.output ? c.output : "closed");
+    SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.output ? c.output : " closed"));
     const std::string err = Path("stderr.txt");
+    std::vector<std::string> words = {ORVANE_CLI};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
     const int status = Run_In_Child([&] {
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
       if (dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0) return 127;
       if (c.output ? dup2(open(c.output, O_WRONLY), 1) < 0 : close(1) != 0) return 127;
-      execl(ORVANE_CLI, ORVANE_CLI, "convert", input.c_str(), static_cast<char*>(nullptr));
+      execv(ORVANE_CLI, argv.data());
       return 127;
     });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(Read_Text(err), std::string("orvane-cli: standard output: ") + c.err + "\n");
+    EXPECT_EQ(Read_Text(err), c.err_before + "orvane-cli: standard output: " + c.reason + "\n");
     EXPECT_EQ(Read_Text(Path("FACE.PYR")), "\x19\x0a\x14\x1e\x28");
   }
 }
