@@ -1,8 +1,8 @@
-// orvane-cli: the conversion and the loading without a window, for batch work
-// and for measuring, and the export and check of stored pyramids. Standard
-// output holds exactly the lines the main window's log would hold, followed by
-// the export's or the check's one line; each failed file also gets one line on
-// standard error.
+// orvane-cli: the window's conversion and loading without a window, for batch
+// work and for measuring, and the commands that take pyramids and layer files
+// further (the list below). Standard output holds exactly the lines the main
+// window's log would hold, followed by a command's own lines (each file saved,
+// a check's verdict); each failed file also gets one line on standard error.
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +15,7 @@
 #include "ExportCommand.h"
 #include "FailureText.h"
 #include "FileNames.h"
+#include "Hint.h"
 #include "ImportCommand.h"
 #include "LoggedCommands.h"
 #include "PageCommand.h"
@@ -22,7 +23,6 @@
 #include "StandardOutput.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
-#include "WayOn.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ constexpr const char* Details =
     "\n"
     "Each command prints on standard output the log that the window would show\n"
     "for its conversion or loading; a file that fails is also named on standard\n"
-    "error, and the next file is taken. A long export shows its progress on\n"
-    "standard error when that is a terminal.\n"
+    "error, and the next file is taken. A long export, import or tiles shows its\n"
+    "progress on standard error when that is a terminal.\n"
     "\n"
     "Commands:\n"
     "  convert   turn each layer file into its .PYR pyramid file beside it; a\n"
@@ -58,10 +58,12 @@ constexpr const char* Details =
     "            picture's side; the picture must be square with a\n"
     "            power-of-two side from 1 to 32768, nothing is scaled or\n"
     "            padded. Colour becomes gray by the Rec. 601 luma weights,\n"
-    "            0.299 R + 0.587 G + 0.114 B of the stored values, rounded (a\n"
-    "            colour JPEG's own luma is taken); 16-bit samples are scaled to\n"
-    "            8 bits, v * 255 / 65535 rounded. LAYER_FILE is replaced only\n"
-    "            once it is whole\n"
+    "            0.299 R + 0.587 G + 0.114 B of the stored values (a colour\n"
+    "            JPEG's own luma is taken), and a value v becomes 8 bits as\n"
+    "            v * 255 / MAX rounded, MAX being the most its samples hold:\n"
+    "            255 for 8 bits and 65535 for 16 bits a sample, a PGM/PPM's\n"
+    "            own maxval (a value above it taken as it). LAYER_FILE is\n"
+    "            replaced only once it is whole\n"
     "  verify    load each pyramid, then check that every coarser cell is the\n"
     "            rounded mean of its four children; print OK, or the first cell\n"
     "            that is not: its layer, x, y, stored and expected values\n"
@@ -122,7 +124,7 @@ class TCli_Commands : public TLogged_Commands {
 public:
   enum class TCommand { Convert, Load };
 
-  // The user's command word, which the way on after a report names.
+  // The user's command word, which the hint after a report names.
   explicit TCli_Commands(std::string_view Word) : Word(Word) {}
 
   // Runs one command on one file and prints its log; false when it failed.
@@ -144,8 +146,8 @@ public:
     Flush_Standard_Output();
     if (Holds_Pyramid()) return true;
     std::fprintf(stderr, "orvane-cli: %s: %s\n", failed_file.c_str(), failure.c_str());
-    if (const std::string way = reported ? Way_On(Word, FileName) : ""; !way.empty())
-      std::fprintf(stderr, "orvane-cli: %s\n", way.c_str());
+    if (const std::string hint = reported ? Hint_For(Word, FileName) : ""; !hint.empty())
+      std::fprintf(stderr, "orvane-cli: %s\n", hint.c_str());
     return false;
   }
 

@@ -1,11 +1,11 @@
 #include "PageCommand.h"
 
-#include "FolderSave.h"
 #include "PyramidPage.h"
+#include "SavedFilesReport.h"
 
 const TCommand_Table Page_Table = {"page", "FOLDER"};
 
 TResult Page_Command(const TCommand_Words& Words) {
   const std::string& folder = Words.Operands[0];
-  return Save_Into_Folder(folder, folder, [&] { return Write_Pyramid_Page(folder); });
+  return Report_Saved_Files(folder, folder, [&] { return Write_Pyramid_Page(folder); });
 }

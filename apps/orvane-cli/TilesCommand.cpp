@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "DeepZoom.h"
-#include "FolderSave.h"
 #include "Progress.h"
+#include "SavedFilesReport.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TResult Tiles_Command(const TCommand_Words& Words, const TLoad& Load) {
   const TTiles_Request& request = std::get<TTiles_Request>(parsed);
 
   if (!Load(request.Pyramid)) return {TOutcome::Failed, {}};
-  return Save_Into_Folder(fs::path(request.Output).parent_path(), request.Output, [&] {
+  return Report_Saved_Files(fs::path(request.Output).parent_path(), request.Output, [&] {
     TProgress progress(stderr, "orvane-cli: writing tiles", isatty(STDERR_FILENO) == 1);
     return Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Pyramid, request.Output,
                            request.Settings, progress.Report());

@@ -44,7 +44,7 @@ TEST_F(Cli, LoadPrintsTheLogOfTheLoading) {
 
 // A report leaves only its two lines on standard output, as in the window's
 // log; an I/O error leaves the lines logged before it. After a report whose
-// file looks like another kind, one more line names the way on.
+// file looks like another kind, one more line gives a hint.
 TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
   const std::string bad_extension = Write_File("photo.abc", "x");
   const std::string bad_size = Write_File("short.PYR", "\x01\x02");
@@ -61,7 +61,7 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
                                     layer + " writes " + Path("x.PYR") + "), then ";
   const struct {
     std::vector<std::string> arguments;  // the command, the file, what follows
-    std::string out, err, way;
+    std::string out, err, hint;
   } cases[] = {
       {{"convert", bad_extension},
        Lines({"ERROR", "Invalid File Extension: .abc"}),
@@ -111,7 +111,7 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
        Lines({"ERROR", bad_size_log}),
        bad_size_log,
        convert_first + "verify that pyramid"},
-      // A layer file whose name is right but that is missing gets no way on.
+      // A layer file whose name is right but that is missing gets no hint.
       {{"tiles", missing, Path("out.dzi")}, "", "File not found (No such file or directory)", ""},
   };
   for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Out, c.out);
     EXPECT_EQ(result.Err, "orvane-cli: " + c.arguments[1] + ": " + c.err + "\n" +
-                              (c.way.empty() ? "" : "orvane-cli: " + c.way + "\n"));
+                              (c.hint.empty() ? "" : "orvane-cli: " + c.hint + "\n"));
   }
 }
 

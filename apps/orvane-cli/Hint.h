@@ -1,5 +1,5 @@
 #pragma once
-// The way on for a file that a command refused by the design's own report
+// The hint for a file that a command refused by the design's own report
 // ("Invalid File Extension", "Invalid Pyramid File Size"): what the file looks
 // like it is, and the command that takes it.
 
@@ -10,4 +10,4 @@
 // name: a picture names `import`, a pyramid given to `convert` the commands
 // that read it, a layer extension in the wrong case the exact one, a layer
 // file given to a pyramid command `convert` first. Empty when there is none.
-std::string Way_On(std::string_view Command, const std::string& FileName);
+std::string Hint_For(std::string_view Command, const std::string& FileName);

@@ -1,4 +1,4 @@
-#include "WayOn.h"
+#include "Hint.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +49,7 @@ std::string For_Convert(const std::string& FileName, const std::string& Extensio
 
 }  // namespace
 
-std::string Way_On(std::string_view Command, const std::string& FileName) {
+std::string Hint_For(std::string_view Command, const std::string& FileName) {
   const std::string extension = Extract_File_Ext(FileName);
   if (Command == "convert") return For_Convert(FileName, extension);
   if (Layer_From_Extension(extension) < 0) return {};

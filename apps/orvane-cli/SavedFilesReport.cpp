@@ -1,4 +1,4 @@
-#include "FolderSave.h"
+#include "SavedFilesReport.h"
 
 #include <cstdio>
 #include <exception>
@@ -9,8 +9,8 @@
 #include "StandardOutput.h"
 #include "StopSignals.h"
 
-TResult Save_Into_Folder(const std::string& Folder, const std::string& Output,
-                         const std::function<std::vector<std::string>()>& Write) {
+TResult Report_Saved_Files(const std::string& Folder, const std::string& Output,
+                           const std::function<std::vector<std::string>()>& Write) {
   // Declared first, so that it ends the program by the signal it caught only
   // once the temporary folder has been removed.
   const TStop_Signals stop;

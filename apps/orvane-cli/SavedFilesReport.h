@@ -1,6 +1,6 @@
 #pragma once
-// The end that tiles and page share: files saved into a folder as one, under
-// the stop signals, then each one named.
+// The end that tiles and page share: the files a folder save made, each one
+// named, or why the save failed; the save itself runs under the stop signals.
 
 #include <functional>
 #include <string>
@@ -11,5 +11,5 @@
 // Runs Write, which saves files into Folder and returns their names there;
 // prints "File Saved (FOLDER/NAME)" for each, or says on standard error why
 // it failed (Output standing for the file when the failure names none).
-TResult Save_Into_Folder(const std::string& Folder, const std::string& Output,
-                         const std::function<std::vector<std::string>()>& Write);
+TResult Report_Saved_Files(const std::string& Folder, const std::string& Output,
+                           const std::function<std::vector<std::string>()>& Write);
