@@ -2,7 +2,9 @@
 # The texts that describe Orvane keep up with the companion: every command
 # that `orvane-cli --help` lists is named in both package descriptions, the
 # AppStream metadata, orvane(1), and orvane-cli(1) outside what help2man
-# copies from --help (its NAME line and its own DESCRIPTION text).
+# copies from --help (its NAME line and its own DESCRIPTION text); and
+# orvane-cli(1), as man shows it on a terminal of 80 columns, has each usage
+# line of --help whole in its SYNOPSIS.
 #
 # check_descriptions.sh ORVANE_CLI PACKAGING_SOURCE MAN_DIR APP_ID
 set -euo pipefail
@@ -47,4 +49,17 @@ for command in $commands; do
   done
 done
 [ $missing -eq 0 ] || fail "descriptions behind orvane-cli --help ($(echo $commands))"
-echo "every command named everywhere: $(echo $commands)"
+
+# The usage lines of --help, "Usage:" and "or:" taken off, one space apart.
+usages=$("$cli" --help | sed -n '1,/^$/{s/^ *\(Usage\|or\): *//p}' | tr -s ' ')
+[ "$(wc -l <<<"$usages")" -ge 4 ] || fail "no usage lines in orvane-cli --help: $usages"
+synopsis=$(LC_ALL=C MANWIDTH=80 man -l "$man_dir/orvane-cli.1.gz" 2>/dev/null | col -bx |
+  sed -n '/^SYNOPSIS$/,/^[A-Z]/{/^[A-Z]/!p}' | tr -s ' \n' '  ')
+while read -r usage; do
+  [[ $synopsis == *"$usage"* ]] || {
+    echo "not whole in the SYNOPSIS of orvane-cli(1): $usage" >&2
+    missing=1
+  }
+done <<<"$usages"
+[ $missing -eq 0 ] || fail "orvane-cli(1)'s SYNOPSIS: $synopsis"
+echo "every command named everywhere and in the SYNOPSIS: $(echo $commands)"
