@@ -57,6 +57,12 @@ bool Operand_Count_Fits(const char* Operands, std::size_t Count) {
 
 }  // namespace
 
+std::optional<TCommon_Option> Common_Option_Of(const std::string& Word) {
+  const std::vector<TOption_Word> read = Read_Option_Words({Word}, Common_Names);
+  if (read.size() != 1 || read[0].Kind != TOption_Word::TKind::Option) return std::nullopt;
+  return static_cast<TCommon_Option>(read[0].Option);
+}
+
 std::string Arguments_Of(const TCommand_Table& Table) {
   std::string usage = Table.Operands;
   for (const TCommand_Option& option : Table.Options) {

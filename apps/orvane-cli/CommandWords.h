@@ -31,6 +31,9 @@ struct TCommand_Table {
 // The options every command takes, before or after its other words.
 enum class TCommon_Option { Help, Version };
 
+// The common option that Word spells, as the one word before a command.
+std::optional<TCommon_Option> Common_Option_Of(const std::string& Word);
+
 // What follows the command word in its usage line:
 // "PYRAMID_FILE LAYER OUTPUT [--compression deflate|none|jpeg] [--quality N]".
 std::string Arguments_Of(const TCommand_Table& Table);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -245,21 +246,23 @@ int Usage_Error(const std::string& Problem) {
   return Exit_Usage;
 }
 
+// Help or version, as Option asks.
+int Answer(TCommon_Option Option) { return Option == TCommon_Option::Help ? Help() : Version(); }
+
 }  // namespace
 
 int Run_Command(int argc, char** argv) {
   if (argc < 2) return Usage_Error("missing command");
   const std::string_view word = argv[1];
-  if (word == "--help" || word == "-h") return Help();
-  if (word == "--version") return Version();
+  if (const std::optional<TCommon_Option> common = Common_Option_Of(argv[1]))
+    return Answer(*common);
   const TCommand* command = nullptr;
   for (const TCommand& each : Commands)
     if (word == each.Table.Word) command = &each;
   if (command == nullptr) return Usage_Error("unknown command '" + std::string(word) + "'");
 
   const TWords_Read read = Read_Command_Words(command->Table, {argv + 2, argv + argc});
-  if (const auto* common = std::get_if<TCommon_Option>(&read))
-    return *common == TCommon_Option::Help ? Help() : Version();
+  if (const auto* common = std::get_if<TCommon_Option>(&read)) return Answer(*common);
   if (const auto* problem = std::get_if<std::string>(&read)) return Usage_Error(*problem);
   TCli_Commands commands(word);
   const TResult result = command->Run(std::get<TCommand_Words>(read), commands);
