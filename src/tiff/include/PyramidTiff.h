@@ -11,8 +11,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "ProgressReport.h"
-
-enum class TTiff_Compression { Deflate, None, Jpeg };
+#include "TiffCompression.h"
 
 struct TTiff_Settings {
   TTiff_Compression Compression = TTiff_Compression::Deflate;

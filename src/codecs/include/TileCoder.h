@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LayerRows.h"
-#include "PyramidTiff.h"
+#include "TiffCompression.h"
 
 class TTile_Coder {
 public:
