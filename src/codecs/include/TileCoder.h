@@ -9,6 +9,8 @@
 #include "LayerRows.h"
 #include "TiffCompression.h"
 
+class TJpeg_Compressor;
+
 class TTile_Coder {
 public:
   // Quality is JPEG's, Deflate_Level libdeflate's (1 to 12).
@@ -29,8 +31,7 @@ public:
   std::vector<unsigned char> Jpeg_Tables();
 
 private:
-  struct TJpeg;
   TTiff_Compression Compression;
   struct libdeflate_compressor* Deflater = nullptr;
-  std::unique_ptr<TJpeg> Jpeg;
+  std::unique_ptr<TJpeg_Compressor> Jpeg;
 };

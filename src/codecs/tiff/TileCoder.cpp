@@ -1,14 +1,12 @@
 #include "TileCoder.h"
 
-#include <cstdio>
-// libjpeg needs FILE and size_t declared first.
-#include <jpeglib.h>
 #include <libdeflate.h>
 
-#include <csetjmp>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "jpeg/JpegLibrary.h"
 
 namespace {
 
@@ -21,46 +19,37 @@ void Difference_Rows(TCell* Rows) {
   }
 }
 
-}  // namespace
+// A tile's stream into the room the caller gives, which the tile's bound
+// makes enough.
+class TTile_Room final : public TJpeg_Output {
+public:
+  TTile_Room(unsigned char* Bytes, std::size_t Size) : Room{Bytes, Size} {}
 
-// libjpeg's compressor for gray 256 x 256 tiles, its output into a buffer
-// the caller gives, and its errors thrown after the longjmp out of libjpeg.
-struct TTile_Coder::TJpeg {
-  jpeg_compress_struct Info{};
-  jpeg_error_mgr Errors{};
-  jpeg_destination_mgr Destination{};
-  std::jmp_buf Failed{};
-  std::vector<unsigned char>* Grown = nullptr;  // the tables' stream, which has no bound
+  TBlock First() override { return Room; }
+  TBlock Next(TBlock) override { throw std::runtime_error("JPEG: a tile longer than its bound"); }
+  void Last(TBlock, std::size_t Filled) override { Length = Filled; }
 
-  explicit TJpeg(int Quality) {
-    Info.err = jpeg_std_error(&Errors);
-    Errors.error_exit = [](j_common_ptr Info) {
-      std::longjmp(reinterpret_cast<TJpeg*>(Info->client_data)->Failed, 1);
-    };
-    Info.client_data = this;
-    if (setjmp(Failed) != 0) throw std::runtime_error("libjpeg could not start");
-    jpeg_create_compress(&Info);
-    Destination.init_destination = [](j_compress_ptr) {};
-    Destination.empty_output_buffer = [](j_compress_ptr Info) -> boolean {
-      auto& jpeg = *static_cast<TJpeg*>(Info->client_data);
-      if (jpeg.Grown == nullptr) std::longjmp(jpeg.Failed, 1);
-      const std::size_t used = jpeg.Grown->size();
-      jpeg.Grown->resize(used * 2);
-      Info->dest->next_output_byte = jpeg.Grown->data() + used;
-      Info->dest->free_in_buffer = used;
-      return TRUE;
-    };
-    Destination.term_destination = [](j_compress_ptr) {};
-    Info.dest = &Destination;
-    Info.image_width = Tile_Side;
-    Info.image_height = Tile_Side;
-    Info.input_components = 1;
-    Info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&Info);
-    jpeg_set_quality(&Info, Quality, TRUE);
-  }
-  ~TJpeg() { jpeg_destroy_compress(&Info); }
+  const TBlock Room;
+  std::size_t Length = 0;
 };
+
+// The tables' stream, which has no bound: a block that doubles when full.
+class TGrowing_Output final : public TJpeg_Output {
+public:
+  TBlock First() override { return {Bytes.data(), Bytes.size()}; }
+  TBlock Next(TBlock) override {
+    const std::size_t used = Bytes.size();
+    Bytes.resize(used * 2);
+    return {Bytes.data() + used, used};
+  }
+  void Last(TBlock Block, std::size_t Filled) override {
+    Bytes.resize(static_cast<std::size_t>(Block.Bytes - Bytes.data()) + Filled);
+  }
+
+  std::vector<unsigned char> Bytes = std::vector<unsigned char>(1024);
+};
+
+}  // namespace
 
 TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality, int Deflate_Level)
     : Compression(Compression) {
@@ -68,7 +57,8 @@ TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality, int Deflate
     Deflater = libdeflate_alloc_compressor(Deflate_Level);
     if (Deflater == nullptr) throw std::bad_alloc();
   }
-  if (Compression == TTiff_Compression::Jpeg) Jpeg = std::make_unique<TJpeg>(Quality);
+  if (Compression == TTiff_Compression::Jpeg)
+    Jpeg = std::make_unique<TJpeg_Compressor>(Tile_Side, Quality);
 }
 
 TTile_Coder::~TTile_Coder() {
@@ -105,35 +95,17 @@ std::int64_t TTile_Coder::Code(TCell* Rows, bool Predictor, unsigned char* Out) 
     case TTiff_Compression::Jpeg:
       break;
   }
-  TJpeg& jpeg = *Jpeg;
-  jpeg.Grown = nullptr;
-  jpeg.Destination.next_output_byte = Out;
-  jpeg.Destination.free_in_buffer = static_cast<std::size_t>(Bound());
-  if (setjmp(jpeg.Failed) != 0) {
-    jpeg_abort_compress(&jpeg.Info);
-    throw std::runtime_error("libjpeg could not compress a tile");
-  }
+  TTile_Room room(Out, static_cast<std::size_t>(Bound()));
   // The tables are the JPEGTables tag's, once for the whole file.
-  jpeg_suppress_tables(&jpeg.Info, TRUE);
-  jpeg_start_compress(&jpeg.Info, FALSE);
-  while (jpeg.Info.next_scanline < jpeg.Info.image_height) {
-    JSAMPROW row = Rows + std::int64_t{jpeg.Info.next_scanline} * Tile_Side;
-    jpeg_write_scanlines(&jpeg.Info, &row, 1);
-  }
-  jpeg_finish_compress(&jpeg.Info);
-  return Bound() - static_cast<std::int64_t>(jpeg.Destination.free_in_buffer);
+  Jpeg->Start(room, false);
+  Jpeg->Write_Rows(Rows, Tile_Side);
+  Jpeg->Finish();
+  return static_cast<std::int64_t>(room.Length);
 }
 
 std::vector<unsigned char> TTile_Coder::Jpeg_Tables() {
   if (!Jpeg) return {};
-  TJpeg& jpeg = *Jpeg;
-  std::vector<unsigned char> tables(1024);
-  jpeg.Grown = &tables;
-  jpeg.Destination.next_output_byte = tables.data();
-  jpeg.Destination.free_in_buffer = tables.size();
-  if (setjmp(jpeg.Failed) != 0) throw std::runtime_error("libjpeg could not write its tables");
-  jpeg_write_tables(&jpeg.Info);
-  tables.resize(tables.size() - jpeg.Destination.free_in_buffer);
-  jpeg.Grown = nullptr;
-  return tables;
+  TGrowing_Output tables;
+  Jpeg->Write_Tables(tables);
+  return std::move(tables.Bytes);
 }
