@@ -3,11 +3,11 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "TiffFile.h"
 
 namespace {
 
@@ -23,50 +23,20 @@ constexpr char Layout_Notes[] =
     "KNOWN_INCOMPATIBLE_EDITION=NO\n"
     " ";
 
-// libtiff's file: a growing block of memory.
-struct TMemory_File {
-  std::vector<unsigned char>& Bytes;
-  std::uint64_t At = 0;
-};
-
-tsize_t Read(thandle_t File, tdata_t Buffer, tsize_t Size) {
-  auto& file = *static_cast<TMemory_File*>(File);
-  const auto n = static_cast<tsize_t>(
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(Size),
-                              file.Bytes.size() > file.At ? file.Bytes.size() - file.At : 0));
-  std::memcpy(Buffer, file.Bytes.data() + file.At, static_cast<std::size_t>(n));
-  file.At += static_cast<std::uint64_t>(n);
-  return n;
+[[noreturn]] void Fail(const std::string& What) {
+  throw std::runtime_error("libtiff could not " + What);
 }
 
-tsize_t Write(thandle_t File, tdata_t Buffer, tsize_t Size) {
-  auto& file = *static_cast<TMemory_File*>(File);
-  const std::uint64_t end = file.At + static_cast<std::uint64_t>(Size);
-  if (end > file.Bytes.size()) file.Bytes.resize(end);
-  std::memcpy(file.Bytes.data() + file.At, Buffer, static_cast<std::size_t>(Size));
-  file.At = end;
-  return Size;
+// libtiff's reason, when it gave one, after what it could not do.
+[[noreturn]] void Fail(const TTiff_File& File, const std::string& What) {
+  Fail(What + (File.Reason().empty() ? "" : ": " + File.Reason()));
 }
 
-toff_t Seek(thandle_t File, toff_t Offset, int Whence) {
-  auto& file = *static_cast<TMemory_File*>(File);
-  if (Whence == SEEK_SET) file.At = Offset;
-  if (Whence == SEEK_CUR) file.At += Offset;
-  if (Whence == SEEK_END) file.At = file.Bytes.size() + Offset;
-  return file.At;
-}
-
-int Close(thandle_t) { return 0; }
-toff_t Size(thandle_t File) { return static_cast<TMemory_File*>(File)->Bytes.size(); }
-int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
-void Unmap(thandle_t, tdata_t, toff_t) {}
-
-// The head is made in memory from tags this file sets: libtiff has nothing
-// to say of it that the failure raised does not, and prints nothing.
-int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-[[noreturn]] void Fail(const char* What) {
-  throw std::runtime_error(std::string("libtiff could not ") + What);
+template <typename... TValues>
+void Set(const TTiff_File& File, ttag_t Tag, TValues... Values) {
+  if (TIFFSetField(File.Tiff(), Tag, Values...) == 1) return;
+  const TIFFField* field = TIFFFieldWithTag(File.Tiff(), Tag);
+  Fail(File, std::string("set the tag ") + (field != nullptr ? TIFFFieldName(field) : "?"));
 }
 
 std::uint64_t Load(const std::vector<unsigned char>& Bytes, std::uint64_t At, int Width) {
@@ -75,36 +45,33 @@ std::uint64_t Load(const std::vector<unsigned char>& Bytes, std::uint64_t At, in
   return value;
 }
 
-void Set_Fields(TIFF* Tiff, const TTiff_Image& Image, TTiff_Compression Compression,
+void Set_Fields(const TTiff_File& File, const TTiff_Image& Image, TTiff_Compression Compression,
                 const std::vector<unsigned char>& Jpeg_Tables) {
   const auto side = static_cast<std::uint32_t>(Image.Side);
-  bool set = true;
-  if (Image.Reduced) set &= TIFFSetField(Tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_IMAGEWIDTH, side) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_IMAGELENGTH, side) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_BITSPERSAMPLE, 8) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_SAMPLESPERPIXEL, 1) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_TILEWIDTH, std::uint32_t{Tile_Side}) == 1;
-  set &= TIFFSetField(Tiff, TIFFTAG_TILELENGTH, std::uint32_t{Tile_Side}) == 1;
+  if (Image.Reduced) Set(File, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+  Set(File, TIFFTAG_IMAGEWIDTH, side);
+  Set(File, TIFFTAG_IMAGELENGTH, side);
+  Set(File, TIFFTAG_BITSPERSAMPLE, 8);
+  Set(File, TIFFTAG_SAMPLESPERPIXEL, 1);
+  Set(File, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  Set(File, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  Set(File, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+  Set(File, TIFFTAG_TILEWIDTH, std::uint32_t{Tile_Side});
+  Set(File, TIFFTAG_TILELENGTH, std::uint32_t{Tile_Side});
   switch (Compression) {
     case TTiff_Compression::None:
-      set &= TIFFSetField(Tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1;
+      Set(File, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
       break;
     case TTiff_Compression::Deflate:
-      set &= TIFFSetField(Tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) == 1;
-      set &= TIFFSetField(Tiff, TIFFTAG_PREDICTOR,
-                          Image.Predictor ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE) == 1;
+      Set(File, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+      Set(File, TIFFTAG_PREDICTOR, Image.Predictor ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
       break;
     case TTiff_Compression::Jpeg:
-      set &= TIFFSetField(Tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG) == 1;
-      set &= TIFFSetField(Tiff, TIFFTAG_JPEGTABLES, static_cast<std::uint32_t>(Jpeg_Tables.size()),
-                          Jpeg_Tables.data()) == 1;
+      Set(File, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+      Set(File, TIFFTAG_JPEGTABLES, static_cast<std::uint32_t>(Jpeg_Tables.size()),
+          Jpeg_Tables.data());
       break;
   }
-  if (!set) Fail("set a tag");
 }
 
 }  // namespace
@@ -119,27 +86,21 @@ TTiff_Head::TTiff_Head(const std::vector<TTiff_Image>& Images, TTiff_Compression
 void TTiff_Head::Write_Directories(const std::vector<TTiff_Image>& Images,
                                    TTiff_Compression Compression,
                                    const std::vector<unsigned char>& Jpeg_Tables) {
-  TMemory_File file{Head};
-  const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
-                                                                             TIFFOpenOptionsFree);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-  TIFF* tiff = TIFFClientOpenExt("head", Big ? "w8l" : "wl", &file, Read, Write, Seek, Close, Size,
-                                 Map, Unmap, options.get());
-  if (tiff == nullptr) Fail("start the file");
-  const std::unique_ptr<TIFF, void (*)(TIFF*)> closing(tiff, TIFFClose);
+  const TTiff_File file(Head, Big);
+  TIFF* const tiff = file.Tiff();
+  if (tiff == nullptr) Fail(file, "start the file");
   // The notes right after the header; libtiff puts the first directory after them.
   Head.insert(Head.end(), Layout_Notes, Layout_Notes + sizeof Layout_Notes - 1);
   // Every directory first, with room for its tables held back; then the tables.
   for (const TTiff_Image& image : Images) {
-    Set_Fields(tiff, image, Compression, Jpeg_Tables);
+    Set_Fields(file, image, Compression, Jpeg_Tables);
     if (TIFFDeferStrileArrayWriting(tiff) != 1 || TIFFWriteCheck(tiff, 1, "head") != 1 ||
         TIFFWriteDirectory(tiff) != 1)
-      Fail("write a directory");
+      Fail(file, "write a directory");
   }
   for (tdir_t i = 0; i < static_cast<tdir_t>(Images.size()); ++i)
     if (TIFFSetDirectory(tiff, i) != 1 || TIFFForceStrileArrayWriting(tiff) != 1)
-      Fail("write a directory's tables");
+      Fail(file, "write a directory's tables");
 }
 
 void TTiff_Head::Find_Tables(int Images) {

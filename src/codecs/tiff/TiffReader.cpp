@@ -1,31 +1,14 @@
-#include <tiffio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "GrayBand.h"
 #include "GraySamples.h"
-#include "IoErrors.h"
 #include "Readers.h"
+#include "TiffFile.h"
 
 namespace {
-
-// libtiff's first error of this file, kept for the one that is raised.
-int Keep_Error(TIFF*, void* Kept, const char*, const char* Format, va_list Arguments) {
-  auto& kept = *static_cast<std::string*>(Kept);
-  if (kept.empty()) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, Format, Arguments);
-    kept = text;
-  }
-  return 1;
-}
-int Ignore_Warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 template <typename T>
 T Field(TIFF* Tiff, ttag_t Tag) {
@@ -36,21 +19,9 @@ T Field(TIFF* Tiff, ttag_t Tag) {
 
 class TTiff_Reader {
 public:
-  TTiff_Reader(std::FILE* File) {
-    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(
-        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Keep_Error, &Failure);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Ignore_Warning, nullptr);
-    // libtiff closes the descriptor it is given: a copy of the file's.
-    const int fd = dup(fileno(File));
-    if (fd < 0) Raise_Errno();
-    Tiff = TIFFFdOpenExt(fd, "picture", "r", options.get());
-    if (Tiff == nullptr) {
-      close(fd);
-      Fail();
-    }
+  explicit TTiff_Reader(std::FILE* File) : File(File), Tiff(this->File.Tiff()) {
+    if (Tiff == nullptr) Fail();
   }
-  ~TTiff_Reader() { TIFFClose(Tiff); }
   TTiff_Reader(const TTiff_Reader&) = delete;
   TTiff_Reader& operator=(const TTiff_Reader&) = delete;
 
@@ -100,7 +71,7 @@ public:
 
 private:
   [[noreturn]] void Fail() {
-    Unreadable("TIFF: " + (Failure.empty() ? std::string("damaged") : Failure));
+    Unreadable("TIFF: " + (File.Reason().empty() ? std::string("damaged") : File.Reason()));
   }
 
   template <typename TRow>
@@ -137,8 +108,8 @@ private:
     }
   }
 
-  std::string Failure;
-  TIFF* Tiff = nullptr;
+  const TTiff_File File;
+  TIFF* const Tiff;
 };
 
 }  // namespace

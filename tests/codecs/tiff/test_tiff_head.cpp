@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "TempFolder.h"
@@ -63,3 +64,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Tiff_Head, testing::Values(false, true),
                          [](const auto& kind) { return kind.param ? "BigTiff" : "Classic"; });
 
 }  // namespace
+
+// What libtiff refuses is named: the tag, or the step with libtiff's first
+// message for it (a side of 0 has no scanlines), not a bare "could not".
+TEST(Tiff_Head_Failure, NamesWhatLibtiffRefusedAndWhy) {
+  struct TCase {
+    const char* Name;
+    std::int32_t Side;
+    TTiff_Compression Compression;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"JPEG tiles without their tables", 256, TTiff_Compression::Jpeg,
+       "libtiff could not set the tag JPEGTables"},
+      {"an image of side 0", 0, TTiff_Compression::Deflate,
+       "libtiff could not write a directory: Computed scanline size is zero"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      TTiff_Head head({{c.Side, false, false}}, c.Compression, {}, false);
+      ADD_FAILURE() << "the head was made";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.Expected);
+    }
+  }
+}
