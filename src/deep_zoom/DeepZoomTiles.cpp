@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "LayerRows.h"
 #include "PictureWriter.h"
-#include "StopSignals.h"
+#include "WorkerPieces.h"
 #include "Workers.h"
 
 namespace {
@@ -62,40 +60,33 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
 
   // The tiles are taken one at a time by whichever worker is free; the
   // first failure stops them all, and so does a signal.
-  std::atomic<std::int64_t> next{0}, done{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  const auto work = [&](int Worker) {
-    std::vector<TCell> rows(Tile_Cells);
-    TMemory_Sink sink;
-    try {
-      for (std::int64_t i; (i = next++) < total && !failed && !TStop_Signals::Stop_Asked();) {
-        const TTile tile = Tile_At(i);
-        const std::int32_t k = std::min(tile.Layer, Tile_Layer);
-        const std::int32_t side = std::int32_t{1} << k;
-        Extract_Tile_Rows(Pyramid, tile.Layer, tile.Number, rows.data());
-        sink.Encoded.clear();
-        const auto writer = Settings.Format == TTile_Format::Png
-                                ? Png_Writer(sink, side)
-                                : Jpeg_Writer(sink, side, Settings.Quality);
-        Write_Whole_Picture(*writer, rows.data(), side);
-        std::uint16_t column = 0, row = 0;
-        ZOrder_Cell(tile.Number, column, row);
-        Folder.Write_File(Files + "/" + std::to_string(tile.Layer) + "/" + std::to_string(column) +
-                              "_" + std::to_string(row) + extension,
-                          sink.Encoded.data(), static_cast<std::int64_t>(sink.Encoded.size()));
-        ++done;
-        // The progress line belongs to the calling thread.
-        if (Worker == 0 && Progress) Progress(done, total);
-      }
-    } catch (...) {
-      const std::lock_guard<std::mutex> hold(failure_lock);
-      if (!failure) failure = std::current_exception();
-      failed = true;
-    }
+  struct TTile_Maker {
+    std::vector<TCell> Rows = std::vector<TCell>(Tile_Cells);
+    TMemory_Sink Sink;
   };
-  Run_On_Workers(static_cast<int>(std::min<std::int64_t>(Worker_Count(), total)), work);
-  if (failure) std::rethrow_exception(failure);
+  const int workers = static_cast<int>(std::min<std::int64_t>(Worker_Count(), total));
+  std::vector<TTile_Maker> makers(static_cast<std::size_t>(workers));
+  std::atomic<std::int64_t> done{0};
+  Make_Pieces(total, workers, [&](std::int64_t i, int worker) {
+    TTile_Maker& maker = makers[static_cast<std::size_t>(worker)];
+    const TTile tile = Tile_At(i);
+    const std::int32_t k = std::min(tile.Layer, Tile_Layer);
+    const std::int32_t side = std::int32_t{1} << k;
+    Extract_Tile_Rows(Pyramid, tile.Layer, tile.Number, maker.Rows.data());
+    maker.Sink.Encoded.clear();
+    const auto writer = Settings.Format == TTile_Format::Png
+                            ? Png_Writer(maker.Sink, side)
+                            : Jpeg_Writer(maker.Sink, side, Settings.Quality);
+    Write_Whole_Picture(*writer, maker.Rows.data(), side);
+    std::uint16_t column = 0, row = 0;
+    ZOrder_Cell(tile.Number, column, row);
+    Folder.Write_File(Files + "/" + std::to_string(tile.Layer) + "/" + std::to_string(column) +
+                          "_" + std::to_string(row) + extension,
+                      maker.Sink.Encoded.data(),
+                      static_cast<std::int64_t>(maker.Sink.Encoded.size()));
+    ++done;
+    // The progress line belongs to the calling thread.
+    if (worker == 0 && Progress) Progress(done, total);
+  });
   if (Progress) Progress(done, total);
 }

@@ -2,17 +2,23 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "SignalPolicy.h"
 
 namespace {
 
-volatile sig_atomic_t Asked_By = 0;  // the first signal that asked, or 0
+// The first signal that asked, or 0: stored by a handler, read by the
+// workers, so an atomic that needs no lock (a lock could be held by the very
+// thread the handler interrupts).
+std::atomic<int> Asked_By{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 bool Caught[NSIG];
 
 void Ask_To_Stop(int Signal) {
-  if (Asked_By == 0) Asked_By = Signal;
+  int none = 0;
+  Asked_By.compare_exchange_strong(none, Signal);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "SaveFile.h"
 #include "TiffHead.h"
 #include "TileCoder.h"
+#include "WorkerPieces.h"
 #include "Workers.h"
 
 namespace {
@@ -175,21 +176,18 @@ private:
       const std::int64_t samples = std::min(tiles, Predictor_Samples);
       for (std::int64_t j = 0; j < samples; ++j) trials.push_back({k, j * tiles / samples});
     }
-    const int workers = std::min<int>(Worker_Count(), static_cast<int>(trials.size()));
-    // On the ordered pipeline for its handling of failures; nothing is used.
-    std::vector<TSlot> slots(std::size_t(workers) * Pieces_Per_Worker);
-    Make_And_Use_In_Order(
-        static_cast<int>(trials.size()), workers, static_cast<int>(slots.size()), 1,
-        [&](int piece, int slot) {
-          TTrial& trial = trials[std::size_t(piece)];
-          TSlot& own = slots[std::size_t(slot)];
-          TTile_Coder& coder = Coder(own, trial.K);
-          own.Bytes.resize(std::size_t(coder.Bound()));
-          Tile_Rows(trial.K, trial.Index, own);
-          trial.Plain = coder.Code(own.Rows.data(), false, own.Bytes.data());
-          trial.Differenced = coder.Code(own.Rows.data(), true, own.Bytes.data());
-        },
-        [](int, int) {});
+    const auto count = static_cast<std::int64_t>(trials.size());
+    const int workers = static_cast<int>(std::min<std::int64_t>(Worker_Count(), count));
+    std::vector<TSlot> slots(static_cast<std::size_t>(workers));
+    Make_Pieces(count, workers, [&](std::int64_t piece, int worker) {
+      TTrial& trial = trials[std::size_t(piece)];
+      TSlot& own = slots[std::size_t(worker)];
+      TTile_Coder& coder = Coder(own, trial.K);
+      own.Bytes.resize(std::size_t(coder.Bound()));
+      Tile_Rows(trial.K, trial.Index, own);
+      trial.Plain = coder.Code(own.Rows.data(), false, own.Bytes.data());
+      trial.Differenced = coder.Code(own.Rows.data(), true, own.Bytes.data());
+    });
     std::vector<std::int64_t> balance(std::size_t(L + 1), 0);
     for (const TTrial& trial : trials)
       balance[std::size_t(trial.K)] += trial.Plain - trial.Differenced;
