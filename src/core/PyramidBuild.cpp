@@ -68,7 +68,7 @@ std::int32_t Insert_Layer_With_Means(const TCell* Layer, TCell* Pyramid, std::in
     return L;
   }
   const TKernels kernels = Selected_Kernels();
-  const int workers = finest.Side >= Split_Side ? Worker_Count() : 1;
+  const int workers = finest.Side >= Split_Side ? Worker_Count(TPass_Bound::Memory) : 1;
   if (workers > 1) return Insert_In_Squares(kernels, Layer, Pyramid, L, workers);
   kernels.Insert_With_Means(Layer, Pyramid, L, {0, 0, finest.Side / Block_Side});
   return L - Fused_Levels;

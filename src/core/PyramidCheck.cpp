@@ -64,7 +64,7 @@ std::optional<TBad_Cell> Find_Bad_Cell(const TCell* Pyramid, std::int32_t L) {
   // The first piece found bad so far: no worker takes a later one.
   std::atomic<int> first_bad{count};
   std::atomic<int> next{0};
-  Run_On_Workers(std::min(Worker_Count(), count), [&](int) {
+  Run_On_Workers(std::min(Worker_Count(TPass_Bound::Memory), count), [&](int) {
     TCell means[Run];
     for (int p; (p = next++) < first_bad;) {
       const auto at = static_cast<std::size_t>(p);

@@ -64,7 +64,8 @@ void Write_Tiles(const TCell* Pyramid, std::int32_t L, const TTile_Settings& Set
     std::vector<TCell> Rows = std::vector<TCell>(Tile_Cells);
     TMemory_Sink Sink;
   };
-  const int workers = static_cast<int>(std::min<std::int64_t>(Worker_Count(), total));
+  const int workers =
+      static_cast<int>(std::min<std::int64_t>(Worker_Count(TPass_Bound::Compression), total));
   std::vector<TTile_Maker> makers(static_cast<std::size_t>(workers));
   std::atomic<std::int64_t> done{0};
   Make_Pieces(total, workers, [&](std::int64_t i, int worker) {

@@ -33,7 +33,7 @@ void Write_Layer_Bands(const TCell* Layer, std::int32_t k, TPicture_Writer& Writ
   const std::int32_t side = std::int32_t{1} << k;
   const std::int32_t height = Band_Height(side, Writer.Band_Cells());
   const int bands = side / height;
-  const int workers = std::min(Worker_Count(), bands);
+  const int workers = std::min(Worker_Count(Writer.Band_Bound()), bands);
   const std::int64_t band_cells = std::int64_t{height} * side;
   const int run =
       static_cast<int>(std::clamp<std::int64_t>(Writer.Write_Cells() / band_cells, 1, bands));

@@ -15,7 +15,7 @@ namespace {
 // The count that measured fastest for a ".16K" conversion on a 16-core
 // machine (docs/performance.md): more threads wait on each other's page
 // faults and cache entries.
-constexpr int Measured_Best = 8;
+constexpr int Measured_Best_For_Memory = 8;
 
 // Less than this per worker is done faster by fewer of them.
 constexpr std::int64_t Min_Bytes_Per_Worker = std::int64_t{4} << 20;
@@ -33,14 +33,15 @@ int Usable_Cores() {
 
 void Set_Worker_Count_For_Tests(int Count) { Chosen_Count = std::max(0, Count); }
 
-int Worker_Count() {
-  const int chosen = Chosen_Count;
-  return chosen > 0 ? chosen : std::min(Measured_Best, Usable_Cores());
+int Worker_Count(TPass_Bound Bound) {
+  if (const int chosen = Chosen_Count; chosen > 0) return chosen;
+  const int cores = Usable_Cores();
+  return Bound == TPass_Bound::Memory ? std::min(Measured_Best_For_Memory, cores) : cores;
 }
 
 int Workers_For(std::int64_t Bytes) {
   const std::int64_t worth = std::max<std::int64_t>(1, Bytes / Min_Bytes_Per_Worker);
-  return static_cast<int>(std::min<std::int64_t>(Worker_Count(), worth));
+  return static_cast<int>(std::min<std::int64_t>(Worker_Count(TPass_Bound::Memory), worth));
 }
 
 void Run_On_Workers(int Count, const std::function<void(int)>& Work) {

@@ -79,7 +79,7 @@ public:
     std::int64_t done = 0;
 
     const int count = static_cast<int>(Pieces.size());
-    const int workers = std::clamp(Worker_Count(), 1, count);
+    const int workers = std::clamp(Worker_Count(TPass_Bound::Compression), 1, count);
     const int slot_count = workers * Pieces_Per_Worker;
     std::vector<TSlot> slots(static_cast<std::size_t>(slot_count));
     Make_And_Use_In_Order(
@@ -177,7 +177,8 @@ private:
       for (std::int64_t j = 0; j < samples; ++j) trials.push_back({k, j * tiles / samples});
     }
     const auto count = static_cast<std::int64_t>(trials.size());
-    const int workers = static_cast<int>(std::min<std::int64_t>(Worker_Count(), count));
+    const int workers =
+        static_cast<int>(std::min<std::int64_t>(Worker_Count(TPass_Bound::Compression), count));
     std::vector<TSlot> slots(static_cast<std::size_t>(workers));
     Make_Pieces(count, workers, [&](std::int64_t piece, int worker) {
       TTrial& trial = trials[std::size_t(piece)];

@@ -8,6 +8,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "PictureSink.h"
+#include "Workers.h"
 
 // One band of rows and what a writer made of it.
 struct TBand {
@@ -34,6 +35,9 @@ public:
   virtual bool Wants_Row_Above() const = 0;
   // Makes the sink's bytes of Band; may run on several workers at once.
   virtual void Encode(TBand& Band) const = 0;
+  // What holds the workers back that take the bands out of Z-order and
+  // encode them: the compression when Encode compresses, else the memory.
+  virtual TPass_Bound Band_Bound() const = 0;
   // Writes Count consecutive bands, the bands in order from the top; when
   // Write_Cells asks for more than one band, their rows follow one another.
   virtual void Write(const TBand* Bands, int Count) = 0;

@@ -22,6 +22,7 @@ public:
   std::int64_t Write_Cells() const final;
   bool Wants_Row_Above() const final;
   void Encode(TBand& Band) const final;
+  TPass_Bound Band_Bound() const final;
   void Write(const TBand* Bands, int Count) final;
   void Finish() final;
 

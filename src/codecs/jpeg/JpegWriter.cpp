@@ -35,6 +35,7 @@ public:
   std::int64_t Write_Cells() const override { return 0; }
   bool Wants_Row_Above() const override { return false; }
   void Encode(TBand&) const override {}
+  TPass_Bound Band_Bound() const override { return TPass_Bound::Memory; }
 
   void Write(const TBand* Bands, int Count) override {
     for (const TBand* band = Bands; band != Bands + Count; ++band)

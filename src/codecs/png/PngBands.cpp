@@ -57,6 +57,8 @@ std::int64_t TPng_Band_Writer::Band_Cells() const { return std::int64_t{1} << 18
 std::int64_t TPng_Band_Writer::Write_Cells() const { return 0; }
 bool TPng_Band_Writer::Wants_Row_Above() const { return true; }
 
+TPass_Bound TPng_Band_Writer::Band_Bound() const { return TPass_Bound::Compression; }
+
 void TPng_Band_Writer::Encode(TBand& Band) const {
   std::vector<unsigned char> filtered(static_cast<std::size_t>(Band.Count) *
                                       (static_cast<std::size_t>(Side) + 1));

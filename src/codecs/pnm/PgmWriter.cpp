@@ -18,6 +18,7 @@ public:
   bool Wants_Row_Above() const override { return false; }
   // The rows are the file's bytes.
   void Encode(TBand&) const override {}
+  TPass_Bound Band_Bound() const override { return TPass_Bound::Memory; }
   void Write(const TBand* Bands, int Count) override {
     Sink.Write(Bands[0].Rows, std::int64_t{Bands[0].Count} * Side * Count);
   }

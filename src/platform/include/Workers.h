@@ -7,13 +7,26 @@
 #include <cstdint>
 #include <functional>
 
-// How many threads a call may use, the calling thread included: the count
-// that measured fastest here, but never more than the cores this process may
-// run on.
-int Worker_Count();
+// What holds a pass back, which tells how many workers pay.
+enum class TPass_Bound {
+  // Memory traffic (the conversion, the load): past the count that measured
+  // fastest here, more threads wait on each other's page faults and cache
+  // lines.
+  Memory,
+  // Computing over data that stays in each worker's caches (compression):
+  // every core pays.
+  Compression,
+};
 
-// The number of workers worth starting for Bytes bytes of work: each gets at
-// least a few MiB, so that starting a thread never costs more than it saves.
+// How many threads a pass so bound may use, the calling thread included:
+// never more than the cores this process may run on (its CPU set, as taskset
+// or a container gives it), and for memory no more than the count that
+// measured fastest.
+int Worker_Count(TPass_Bound Bound);
+
+// The number of workers worth starting for Bytes bytes of memory-bound work:
+// each gets at least a few MiB, so that starting a thread never costs more
+// than it saves.
 int Workers_For(std::int64_t Bytes);
 
 // Runs Work(0) .. Work(Count - 1) at once, Work(0) on the calling thread, and
