@@ -1,8 +1,11 @@
 #include "DeepZoomPage.h"
 
 #include <bit>
+#include <functional>
+#include <map>
+#include <string_view>
 
-#include "PointerReadout.h"
+#include "TilesPage.h"
 
 namespace {
 
@@ -50,6 +53,27 @@ std::string Html_Text(const std::string& Text) {
   return html;
 }
 
+// Template with each of its fields {{Name}} replaced by the field's text; the
+// texts are not read again for fields.
+std::string Filled(const std::string& Template,
+                   const std::map<std::string, std::string, std::less<>>& Fields) {
+  std::string filled;
+  std::size_t from = 0;
+  for (std::size_t open; (open = Template.find("{{", from)) != std::string::npos;) {
+    const std::size_t close = Template.find("}}", open + 2);
+    if (close == std::string::npos) break;
+    const auto field = Fields.find(std::string_view(Template).substr(open + 2, close - open - 2));
+    if (field == Fields.end()) {
+      filled.append(Template, from, open + 2 - from);
+      from = open + 2;
+      continue;
+    }
+    filled.append(Template, from, open - from).append(field->second);
+    from = close + 2;
+  }
+  return filled.append(Template, from);
+}
+
 }  // namespace
 
 std::string Deep_Zoom_Descriptor(std::int32_t Side, const std::string& Format) {
@@ -62,63 +86,11 @@ std::string Deep_Zoom_Descriptor(std::int32_t Side, const std::string& Format) {
 
 std::string Deep_Zoom_Page(const std::string& Base, std::int32_t Side, const std::string& Format) {
   const std::string side = std::to_string(Side);
-  return R"(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>)" +
-         Html_Text(Base) +
-         R"(</title>
-<style>
-  html, body { margin: 0; height: 100%; background: #202020; }
-  #view { position: absolute; inset: 0; }
-  /* Scaled up by the browser too, the cells stay squares. */
-  #view canvas { image-rendering: pixelated; }
-  #status { position: absolute; left: 0; right: 0; bottom: 0; z-index: 5; display: flex; gap: 18px;
-            padding: 2px 10px; background: rgba(32, 32, 32, 0.8); color: #e0e0e0; font: 14px/1.4 sans-serif;
-            white-space: nowrap; overflow: hidden; pointer-events: none; font-variant-numeric: tabular-nums; }
-</style>
-<script src="openseadragon/openseadragon.min.js"></script>
-</head>
-<body>
-<div id="view"></div>
-<div id="status"><span id="layer"></span><span id="cell"></span></div>
-<script>
-)" + std::string(Pointer_Readout_Script) +
-         R"(</script>
-<script>
-  // The canvas drawer honours imageSmoothingEnabled and draws tiles loaded
-  // from the disk, which a WebGL drawer may not read back.
-  var viewer = OpenSeadragon({
-    id: "view",
-    prefixUrl: "openseadragon/images/",
-    drawer: "canvas",
-    imageSmoothingEnabled: false,
-    maxZoomPixelRatio: 64,
-    visibilityRatio: 0.5,
-    showNavigator: true,
-    tileSources: {
-      Image: {
-        xmlns: "http://schemas.microsoft.com/deepzoom/2008",
-        Url: ")" +
-         Address_Of(Base + "_files") +
-         R"(/",
-        Format: ")" +
-         Format + R"(",
-        Overlap: "0",
-        TileSize: ")" +
-         Tile_Size + R"(",
-        Size: { Width: ")" +
-         side + R"(", Height: ")" + side + R"(" }
-      }
-    }
-  });
-  Pointer_Readout.Follow(viewer, () => )" +
-         std::to_string(std::countr_zero(static_cast<std::uint32_t>(Side))) +
-         R"(, document.getElementById("layer"), document.getElementById("cell"));
-</script>
-</body>
-</html>
-)";
+  return Filled(Tiles_Page_Template,
+                {{"Title", Html_Text(Base)},
+                 {"Files", Address_Of(Base + "_files")},
+                 {"Format", Format},
+                 {"Tile_Size", Tile_Size},
+                 {"Side", side},
+                 {"Finest", std::to_string(std::countr_zero(static_cast<std::uint32_t>(Side)))}});
 }
