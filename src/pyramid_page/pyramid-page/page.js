@@ -7,20 +7,11 @@
 
 const Pyramid_Page = (() => {
   const $ = id => document.getElementById(id);
-  const viewer = OpenSeadragon({
-    id: "view",
-    prefixUrl: "openseadragon/images/",
-    // The canvas drawer honours imageSmoothingEnabled: past the finest layer
-    // cells stay sharp squares.
-    drawer: "canvas",
-    imageSmoothingEnabled: false,
-    maxZoomPixelRatio: 64,
+  const viewer = Open_View({
     // A layer is drawn from one screen pixel a cell on: each pixel then shows
     // a mean of the finer cells, not one of them picked.
     minPixelRatio: 1,
     maxTilesPerFrame: 8,
-    visibilityRatio: 0.5,
-    showNavigator: true,
   });
 
   let shown = null;  // the tile source of the pyramid on screen
