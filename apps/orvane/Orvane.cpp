@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationStart.h"
 #include "CommandLine.h"
 #include "DefinePyramidUnit.h"
-#include "GeneralErrorHandler.h"
 #include "GeneratePyramidUnit.h"
 #include "OrvaneStartup.h"
 
@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
   }
 
   Fill_Gray_Palette();  // before any window exists
-  TGuarded_Application app(argc, argv);
+  TApplication_Start start(argc, argv);
   // The application has taken Qt's own options (-platform and the like) out.
-  const TCommand_Line line = Parsed(argc, argv);
+  const TCommand_Line line = Parse_Command_Line(start.Words());
   if (line.Action == TCommand_Line::TAction::Usage_Error) {
     std::fprintf(stderr, "orvane: %s\n%sTry 'orvane --help' for more.\n", line.Problem.c_str(),
                  Orvane_Usage);
@@ -42,5 +42,5 @@ int main(int argc, char** argv) {
   // Closing the main window, the last one shown, ends the loop and the program.
   Form_Main->show();
   if (!line.File.empty()) Open_Once_Running(line.File);
-  return app.exec();
+  return start.Application().exec();
 }

@@ -45,6 +45,7 @@ protected:
       if (dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0)
         return 127;
+      alarm(30);  // a window that opened by mistake ends by SIGALRM, not a hung test
       execv(ORVANE_PROGRAM, argv.data());
       return 127;
     });
@@ -87,6 +88,25 @@ TEST_F(Orvane_Program, AUsageErrorEndsWithStatusTwoAndNoWindow) {
     EXPECT_EQ(result.Err,
               "orvane: " + c.problem + "\nUsage: orvane [FILE]\nTry 'orvane --help' for more.\n");
   }
+}
+
+TEST_F(Orvane_Program, WithoutADisplayOneLineSaysSoAndEndsWithStatusOne) {
+  const Run_Result result = Run({}, nullptr);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err,
+            "orvane: cannot open a window: no display (DISPLAY is not set); run it under "
+            "xvfb-run, or use orvane-cli\n");
+}
+
+// Qt takes its own options anywhere in the words unless they come after "--":
+// there they are file names, so two of them are two FILEs.
+TEST_F(Orvane_Program, WordsAfterDoubleDashAreFilesEvenWhenQtWouldTakeThem) {
+  const Run_Result result = Run({"--", "-reverse", "-platform"}, "offscreen");
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(result.Err,
+            "orvane: only one FILE can be opened\nUsage: orvane [FILE]\nTry 'orvane "
+            "--help' for more.\n");
 }
 
 }  // namespace
