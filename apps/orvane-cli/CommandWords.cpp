@@ -15,7 +15,8 @@ using TValue = TCommand_Option::TValue;
 
 // Appended to every command's own options, in the order of TCommon_Option: an
 // option that every command takes is added here.
-const std::vector<TOption_Name> Common_Names = {{"help", 'h', false}, {"version", 0, false}};
+const std::vector<TOption_Name> Common_Names = {
+    {"help", 'h', false}, {"version", 0, false}, {"quiet", 'q', false}};
 
 std::string Long_Name(const TCommand_Option& Option) { return std::string("--") + Option.Long; }
 
@@ -95,8 +96,12 @@ TWords_Read Read_Command_Words(const TCommand_Table& Table, const std::vector<st
   std::optional<std::string> problem;
   const std::size_t own = Table.Options.size();
   for (const TOption_Word& word : Read_Option_Words(Words, names)) {
-    if (word.Kind == TKind::Option && static_cast<std::size_t>(word.Option) >= own)
-      return static_cast<TCommon_Option>(word.Option - own);
+    if (word.Kind == TKind::Option && static_cast<std::size_t>(word.Option) >= own) {
+      const auto common = static_cast<TCommon_Option>(word.Option - own);
+      if (common != TCommon_Option::Quiet) return common;
+      read.Quiet = true;
+      continue;
+    }
     if (word.Kind == TKind::Operand || (word.Kind == TKind::Other && !Names_An_Option(word.Text))) {
       read.Operands.push_back(word.Text);
       continue;

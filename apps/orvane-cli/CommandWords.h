@@ -28,8 +28,9 @@ struct TCommand_Table {
   std::vector<TCommand_Option> Options = {};
 };
 
-// The options every command takes, before or after its other words.
-enum class TCommon_Option { Help, Version };
+// The options every command takes, before or after its other words: help
+// and version answer at once, quiet is recorded and the reading goes on.
+enum class TCommon_Option { Help, Version, Quiet };
 
 // The common option that Word spells, as the one word before a command.
 std::optional<TCommon_Option> Common_Option_Of(const std::string& Word);
@@ -43,13 +44,14 @@ std::string Arguments_Of(const TCommand_Table& Table);
 struct TCommand_Words {
   std::vector<std::string> Operands;
   std::vector<std::optional<int>> Given;  // a choice's place, a number, 1 for a flag
+  bool Quiet = false;                     // -q or --quiet given
 
   // The choice's place or the number given, else the option's default.
   int Value(const TCommand_Table& Table, std::size_t Option) const;
 };
 
-// What the words ask for besides the command: one of the common options, or
-// the usage error's message.
+// What the words ask for besides the command: help or version, or the usage
+// error's message.
 using TWords_Read = std::variant<TCommand_Words, TCommon_Option, std::string>;
 
 // Words (those after the command word) read against Table in the order

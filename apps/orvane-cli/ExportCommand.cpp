@@ -1,8 +1,6 @@
 #include "ExportCommand.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "Progress.h"
 #include "PyramidTiff.h"
 #include "SameFileRefusal.h"
+#include "ShellWord.h"
 #include "StandardOutput.h"
 
 namespace {
@@ -25,9 +24,13 @@ std::int32_t Finest_Layer_By_Size(const std::string& Name) {
   return stat(Name.c_str(), &st) == 0 ? Layer_Of_Cell_Count(st.st_size) : -1;
 }
 
+// The pyramid does not fit the request: the words were read, so this is no
+// usage error.
 TResult No_Such_Layer(const std::string& Pyramid, std::int32_t Finest, std::int32_t Layer) {
-  return {TOutcome::Usage_Error, Pyramid + " has layers 0 to " + std::to_string(Finest) +
-                                     ", not layer " + std::to_string(Layer)};
+  Report_Line(Pyramid + " has layers 0 to " + std::to_string(Finest) + ", not layer " +
+                  std::to_string(Layer),
+              {Pyramid});
+  return {TOutcome::Failed, {}};
 }
 
 enum { Compression_Option, Quality_Option };
@@ -89,17 +92,17 @@ TResult Export_Command(const TCommand_Words& Words, const TLoad& Load) {
   if (*layer > Layer_Number) return No_Such_Layer(pyramid, Layer_Number, *layer);
   try {
     TProgress progress(stderr, "orvane-cli: exporting layer " + std::to_string(*layer),
-                       isatty(STDERR_FILENO) == 1);
+                       TProgress::Wanted());
     if (tiff)
       Export_Pyramid_Tiff(Pyramid_Data, *layer, output, request.Tiff, progress.Report());
     else
       Export_Layer(Pyramid_Data + Layer_Geometry(*layer).Start, *layer, output, *format,
                    progress.Report());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", output.c_str(), Failure_Text(error).c_str());
+    Report_Failure(output, Failure_Text(error));
     return {TOutcome::Failed, {}};
   }
-  Print("File Saved (" + output + ")\n");
+  Print_Log("File Saved (" + Shown_Name(output) + ")\n");
   Flush_Standard_Output();
   return {TOutcome::Done, {}};
 }

@@ -1,8 +1,6 @@
 #include "ImportCommand.h"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <bit>
 #include <exception>
 #include <memory>
 
@@ -13,7 +11,22 @@
 #include "Progress.h"
 #include "SameFileRefusal.h"
 #include "SaveFile.h"
+#include "ShellWord.h"
 #include "StandardOutput.h"
+
+namespace {
+
+// The layer file that a picture of Side would make, in a command to copy.
+std::string Extension_Hint(const std::string& Picture, const std::string& Output,
+                           std::int32_t Side) {
+  const std::string extension(Layer_Extensions[static_cast<std::size_t>(
+      std::countr_zero(static_cast<std::uint32_t>(Side)))]);
+  const std::string size = std::to_string(Side) + " x " + std::to_string(Side);
+  return "a " + size + " picture makes a " + extension + " layer file: orvane-cli import " +
+         Shell_Word(Picture) + " " + Shell_Word(Change_File_Ext(Output, extension));
+}
+
+}  // namespace
 
 const TCommand_Table Import_Table = {"import", "PICTURE LAYER_FILE"};
 
@@ -29,20 +42,22 @@ TResult Import_Command(const TCommand_Words& Words) {
                 output + "'"};
   if (Refused_As_Same_File(picture, output)) return {TOutcome::Failed, {}};
   const std::int32_t side = Layer_Geometry(layer).Side;
+  std::int32_t picture_side = 0;  // a layer's side, but not the one asked for
   try {
-    TProgress progress(stderr, "orvane-cli: importing " + picture, isatty(STDERR_FILENO) == 1);
+    TProgress progress(stderr, "orvane-cli: importing " + Shown_Name(picture), TProgress::Wanted());
     // Opened only once the picture is known to fit, so that a refused
     // picture leaves nothing; replaced only once every row is written.
     std::unique_ptr<TSave_File> file;
     std::int64_t rows = 0;
     Read_Gray_Picture(picture, {[&](std::int32_t Side) {
-                                  // A usage error, as a size that is no layer's is.
-                                  if (Side != side)
+                                  if (Side != side) {
+                                    picture_side = Side;
                                     throw EPicture_Size("the picture is " + std::to_string(Side) +
                                                         " x " + std::to_string(Side) + ", but " +
                                                         extension + " holds a layer of " +
                                                         std::to_string(side) + " x " +
                                                         std::to_string(side));
+                                  }
                                   file = std::make_unique<TSave_File>(output);
                                 },
                                 [&](const TCell* Rows, std::int32_t Count) {
@@ -52,13 +67,16 @@ TResult Import_Command(const TCommand_Words& Words) {
                                 }});
     file->Commit();
   } catch (const EPicture_Size& error) {
-    return {TOutcome::Usage_Error, picture + ": " + error.what()};
+    // The picture does not fit the request: the words were read, so this is
+    // no usage error.
+    Report_Failure(picture, error.what());
+    if (picture_side > 0) Report_Line(Extension_Hint(picture, output, picture_side));
+    return {TOutcome::Failed, {}};
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", Failed_File(error, picture).c_str(),
-                 Failure_Text(error).c_str());
+    Report_Failure(error, picture);
     return {TOutcome::Failed, {}};
   }
-  Print("File Saved (" + output + ")\n");
+  Print_Log("File Saved (" + Shown_Name(output) + ")\n");
   Flush_Standard_Output();
   return {TOutcome::Done, {}};
 }

@@ -21,6 +21,7 @@
 #include "LoggedCommands.h"
 #include "PageCommand.h"
 #include "PyramidsWritten.h"
+#include "ShellWord.h"
 #include "StandardOutput.h"
 #include "TilesCommand.h"
 #include "VerifyCommand.h"
@@ -143,12 +144,15 @@ public:
       failure = Failure_Text(error);
       failed_file = Failed_File(error, FileName);
     }
-    for (const std::string& line : Log) Print(line + "\n");
+    // The names in the log are the ones the lines were made of.
+    const std::vector<std::string> names = {FileName, Change_File_Ext(FileName, ".PYR"),
+                                            Extract_File_Ext(FileName)};
+    for (const std::string& line : Log) Print_Log(Shown_Line(line, names) + "\n");
     Flush_Standard_Output();
     if (Holds_Pyramid()) return true;
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", failed_file.c_str(), failure.c_str());
+    Report_Line(failed_file + ": " + failure, {failed_file, FileName, names[1], names[2]});
     if (const std::string hint = reported ? Hint_For(Word, FileName) : ""; !hint.empty())
-      std::fprintf(stderr, "orvane-cli: %s\n", hint.c_str());
+      Report_Line(hint);
     return false;
   }
 
@@ -168,8 +172,10 @@ bool Convert_All(TCli_Commands& Commands, const std::vector<std::string>& Files)
   bool all = true;
   for (const std::string& file : Files) {
     if (const auto first = written.Written_From(file)) {
-      std::fprintf(stderr, "orvane-cli: %s: not converted: its pyramid %s is the one %s wrote\n",
-                   file.c_str(), Change_File_Ext(file, ".PYR").c_str(), first->c_str());
+      const std::string pyramid = Change_File_Ext(file, ".PYR");
+      Report_Line(
+          file + ": not converted: its pyramid " + pyramid + " is the one " + *first + " wrote",
+          {file, pyramid, *first});
       all = false;
     } else if (Commands.Run(TCli_Commands::TCommand::Convert, file)) {
       written.Add(file);
@@ -241,8 +247,8 @@ int Version() {
 }
 
 int Usage_Error(const std::string& Problem) {
-  std::fprintf(stderr, "orvane-cli: %s\n%sTry 'orvane-cli --help' for more.\n", Problem.c_str(),
-               Synopsis().c_str());
+  Report_Line(Problem);
+  std::fprintf(stderr, "%sTry 'orvane-cli --help' for more.\n", Synopsis().c_str());
   return Exit_Usage;
 }
 
@@ -252,20 +258,29 @@ int Answer(TCommon_Option Option) { return Option == TCommon_Option::Help ? Help
 }  // namespace
 
 int Run_Command(int argc, char** argv) {
-  if (argc < 2) return Usage_Error("missing command");
-  const std::string_view word = argv[1];
-  if (const std::optional<TCommon_Option> common = Common_Option_Of(argv[1]))
-    return Answer(*common);
+  // The common options may come before the command word too.
+  int first = 1;
+  bool quiet = false;
+  for (; first < argc; ++first) {
+    const std::optional<TCommon_Option> common = Common_Option_Of(argv[first]);
+    if (!common) break;
+    if (*common != TCommon_Option::Quiet) return Answer(*common);
+    quiet = true;
+  }
+  if (first >= argc) return Usage_Error("missing command");
+  const std::string_view word = argv[first];
   const TCommand* command = nullptr;
   for (const TCommand& each : Commands)
     if (word == each.Table.Word) command = &each;
   if (command == nullptr) return Usage_Error("unknown command '" + std::string(word) + "'");
 
-  const TWords_Read read = Read_Command_Words(command->Table, {argv + 2, argv + argc});
+  const TWords_Read read = Read_Command_Words(command->Table, {argv + first + 1, argv + argc});
   if (const auto* common = std::get_if<TCommon_Option>(&read)) return Answer(*common);
   if (const auto* problem = std::get_if<std::string>(&read)) return Usage_Error(*problem);
+  const TCommand_Words& words = std::get<TCommand_Words>(read);
+  if (quiet || words.Quiet) Turn_Log_Off();
   TCli_Commands commands(word);
-  const TResult result = command->Run(std::get<TCommand_Words>(read), commands);
+  const TResult result = command->Run(words, commands);
   if (result.Outcome == TOutcome::Usage_Error) return Usage_Error(result.Problem);
   return result.Outcome == TOutcome::Done ? Exit_All_Done : Exit_Some_Failed;
 }

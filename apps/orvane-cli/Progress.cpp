@@ -1,7 +1,11 @@
 #include "Progress.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <utility>
+
+#include "StandardOutput.h"
 
 namespace {
 
@@ -36,6 +40,8 @@ void TProgress::Update(std::int64_t Done, std::int64_t Total) {
 TProgress_Report TProgress::Report() {
   return [this](std::int64_t Done, std::int64_t Total) { Update(Done, Total); };
 }
+
+bool TProgress::Wanted() { return isatty(STDERR_FILENO) == 1 && Log_On(); }
 
 double TProgress::Monotonic_Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -26,6 +26,8 @@ public:
   TProgress_Report Report();
 
   static double Monotonic_Seconds();
+  // Whether a command's progress is shown: on a terminal, unless --quiet.
+  static bool Wanted();
 
 private:
   std::FILE* Stream;

@@ -1,11 +1,11 @@
 #include "SavedFilesReport.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 
 #include "DeepZoom.h"
 #include "FailureText.h"
+#include "ShellWord.h"
 #include "StandardOutput.h"
 #include "StopSignals.h"
 
@@ -18,15 +18,14 @@ TResult Report_Saved_Files(const std::string& Folder, const std::string& Output,
   try {
     names = Write();
   } catch (const EOutput_Refused& refused) {
-    std::fprintf(stderr, "orvane-cli: %s\n", refused.what());
+    Report_Line(refused.what(), {Folder, Output});
     return {TOutcome::Failed, {}};
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvane-cli: %s: %s\n", Failed_File(error, Output).c_str(),
-                 Failure_Text(error).c_str());
+    Report_Failure(error, Output);
     return {TOutcome::Failed, {}};
   }
   for (const std::string& name : names)
-    Print("File Saved (" + (std::filesystem::path(Folder) / name).string() + ")\n");
+    Print_Log("File Saved (" + Shown_Name((std::filesystem::path(Folder) / name).string()) + ")\n");
   Flush_Standard_Output();
   return {TOutcome::Done, {}};
 }

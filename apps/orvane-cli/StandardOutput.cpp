@@ -12,6 +12,8 @@ namespace {
 // end of the run.
 int First_Failure = 0;
 
+bool Quiet = false;
+
 void Note(bool Failed) {
   if (Failed && First_Failure == 0) First_Failure = errno;
 }
@@ -19,6 +21,14 @@ void Note(bool Failed) {
 }  // namespace
 
 void Print(const std::string& Text) { Note(std::fputs(Text.c_str(), stdout) < 0); }
+
+void Print_Log(const std::string& Text) {
+  if (!Quiet) Print(Text);
+}
+
+void Turn_Log_Off() { Quiet = true; }
+
+bool Log_On() { return !Quiet; }
 
 void Flush_Standard_Output() { Note(std::fflush(stdout) != 0); }
 

@@ -8,6 +8,14 @@
 // Prints Text as it is; the first failure's reason is kept.
 void Print(const std::string& Text);
 
+// Prints Text, a line of the log or of a command's report on its files,
+// unless the log has been turned off.
+void Print_Log(const std::string& Text);
+
+// --quiet: from now on no log on standard output, and no progress.
+void Turn_Log_Off();
+bool Log_On();
+
 // Sends what has been printed on; the first failure's reason is kept.
 void Flush_Standard_Output();
 

@@ -1,12 +1,10 @@
 #include "TilesCommand.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <variant>
 
 #include "DeepZoom.h"
+#include "MakeFolders.h"
 #include "Progress.h"
 #include "SavedFilesReport.h"
 
@@ -50,8 +48,11 @@ TResult Tiles_Command(const TCommand_Words& Words, const TLoad& Load) {
   const TTiles_Request& request = std::get<TTiles_Request>(parsed);
 
   if (!Load(request.Pyramid)) return {TOutcome::Failed, {}};
-  return Report_Saved_Files(fs::path(request.Output).parent_path(), request.Output, [&] {
-    TProgress progress(stderr, "orvane-cli: writing tiles", isatty(STDERR_FILENO) == 1);
+  const std::string folder = fs::path(request.Output).parent_path();
+  return Report_Saved_Files(folder, request.Output, [&] {
+    // As other tilers do, the folder is made with its missing parents.
+    Make_Folders(folder);
+    TProgress progress(stderr, "orvane-cli: writing tiles", TProgress::Wanted());
     return Write_Deep_Zoom(Pyramid_Data, Layer_Number, request.Pyramid, request.Output,
                            request.Settings, progress.Report());
   });

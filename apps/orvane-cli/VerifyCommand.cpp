@@ -1,8 +1,8 @@
 #include "VerifyCommand.h"
 
-#include <cstdio>
-
+#include "FailureText.h"
 #include "PyramidCheck.h"
+#include "ShellWord.h"
 #include "StandardOutput.h"
 
 namespace {
@@ -25,10 +25,11 @@ TResult Verify_Command(const TCommand_Words& Words, const TLoad& Load) {
       continue;
     }
     const std::optional<TBad_Cell> bad = Find_Bad_Cell(Pyramid_Data, Layer_Number);
-    Print((bad ? Describe(*bad) : "OK") + "\n");
+    const std::string verdict = bad ? Describe(*bad) : "OK";
+    Print_Log(Shown_Name(file) + ": " + verdict + "\n");
     Flush_Standard_Output();
     if (bad) {
-      std::fprintf(stderr, "orvane-cli: %s: %s\n", file.c_str(), Describe(*bad).c_str());
+      Report_Failure(file, verdict);
       all_whole = false;
     }
   }
