@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -236,7 +237,20 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       {{"load", "--hel"}, 2, "", "orvane-cli: unrecognized option '--hel'\nUsage: "},
       {{"load", "--version=2"}, 2, "", "orvane-cli: unrecognized option '--version=2'\nUsage: "},
       {{"load", "-hh"}, 2, "", "orvane-cli: unrecognized option '-hh'\nUsage: "},
-      {{"convert", "-q", "a.512"}, 2, "", "orvane-cli: unrecognized option '-q'\nUsage: "},
+      {{"convert", "-x", "a.512"}, 2, "", "orvane-cli: unrecognized option '-x'\nUsage: "},
+      {{"convert", "--quite", "a.512"},
+       2,
+       "",
+       "orvane-cli: unrecognized option '--quite'\nUsage: "},
+      // --quiet is recorded, not answered: the reading goes on.
+      {{"-q", "--version"}, 0, "orvane-cli " ORVANE_VERSION "\n", ""},
+      {{"--quiet"}, 2, "", "orvane-cli: missing command\nUsage: "},
+      {{"load", "-q"}, 2, "", "orvane-cli: no file given\nUsage: "},
+      {{"load", "-q", "--help"}, 0, "Usage: orvane-cli convert LAYER_FILE...\n", ""},
+      {{"-q", "load", "--", "-q"},
+       1,
+       "",
+       "orvane-cli: -q: File not found (No such file or directory)\n"},
       {{"export", "a.PYR", "1", "o.tif", "--compresion", "jpeg"},
        2,
        "",
@@ -265,6 +279,126 @@ TEST_F(Cli, UsageErrorsHelpAndVersion) {
       EXPECT_EQ(result.Err, "");
     }
   }
+}
+
+// --quiet, before the command or among its words: no log and no report of
+// the files on standard output; standard error and the exit status as they
+// are without it.
+TEST_F(Cli, QuietLeavesStandardOutputEmptyAndChangesNothingElse) {
+  const std::string layer = Write_File("FACE.002", "\x0a\x14\x1e\x28");
+  const std::string pyramid = Write_File("FACE.PYR", "\x19\x0a\x14\x1e\x28");
+  const std::string damaged = Write_File("damaged.PYR", "\x18\x0a\x14\x1e\x28");
+  const std::string short_file = Write_File("short.PYR", "\x01\x02");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"convert", layer}, 0},
+      {{"convert", Path("missing.256")}, 1},
+      {{"convert", Path("photo.png")}, 1},
+      {{"load", pyramid, Path("missing.PYR")}, 1},
+      {{"verify", pyramid}, 0},
+      {{"verify", damaged, short_file}, 1},
+      {{"export", pyramid, "1", Path("out.png")}, 0},
+      {{"export", pyramid, "3", Path("out.png")}, 1},
+      {{"tiles", pyramid, Path("web/out.dzi")}, 0},
+      {{"page", Path("site")}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result loud = Run(c.arguments);
+    EXPECT_EQ(loud.Status, c.status);
+    if (c.status == 0) {
+      EXPECT_NE(loud.Out, "");
+    }
+    std::vector<std::string> first = c.arguments, within = c.arguments, last = c.arguments;
+    first.insert(first.begin(), "-q");
+    within.insert(within.begin() + 1, "--quiet");
+    last.push_back("-q");
+    for (const auto& arguments : {first, within, last}) {
+      SCOPED_TRACE(testing::PrintToString(arguments));
+      const Cli_Result quiet = Run(arguments);
+      EXPECT_EQ(quiet.Status, c.status);
+      EXPECT_EQ(quiet.Out, "");
+      EXPECT_EQ(quiet.Err, loud.Err);
+    }
+  }
+}
+
+// A name that holds a control character is shown in the shell's $'...' form
+// in every line of both streams, so that it neither splits a line nor acts on
+// the terminal; the line that names a command to type has it so too.
+TEST_F(Cli, NamesWithControlCharactersAreShownInTheShellsQuoting) {
+  const std::string odd = Path("a\nb\x1b[31m");
+  const auto shown = [&](const std::string& Ending) {
+    return "$'" + Folder + "a\\nb\\033[31m" + Ending + "'";
+  };
+  Write_File("a\nb\x1b[31m.002", "\x0a\x14\x1e\x28");
+  Write_File("a\nb\x1b[31m.PYR", "\x19\x0a\x14\x1e\x28");
+  const std::string not_found = "File not found (No such file or directory)";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out, err;
+  } cases[] = {
+      {{"convert", odd + ".002"}, Lines(Conversion_Log(shown(".002"), shown(".PYR"), 1)), ""},
+      {{"verify", odd + ".PYR"},
+       Lines(Loading_Log(shown(".PYR"), 1)) + shown(".PYR") + ": OK\n",
+       ""},
+      {{"load", odd + ".16K"}, "", "orvane-cli: " + shown(".16K") + ": " + not_found + "\n"},
+      {{"convert", odd + ".png"},
+       Lines({"ERROR", "Invalid File Extension: .png"}),
+       "orvane-cli: " + shown(".png") + ": Invalid File Extension: .png\norvane-cli: " +
+           shown(".png") + " is a picture: make a layer file of it with orvane-cli import " +
+           shown(".png") + " LAYER_FILE\n"},
+      {{"export", odd + ".PYR", "0", odd + ".pgm"},
+       Lines(Loading_Log(shown(".PYR"), 1)) + "File Saved (" + shown(".pgm") + ")\n",
+       ""},
+      {{"page", odd + "/site"},
+       "File Saved (" + shown("/site/openseadragon") + ")\nFile Saved (" +
+           shown("/site/pyramid-page") + ")\nFile Saved (" + shown("/site/pyramid.html") + ")\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments);
+    EXPECT_EQ(result.Out, c.out);
+    EXPECT_EQ(result.Err, c.err);
+  }
+}
+
+// A failed allocation outside the design's guarded steps is named in words,
+// not by the library's name for it: here a picture that claims 32768 x 32768
+// 16-bit colour cells, interlaced, under a limit of 1 GB.
+TEST_F(Cli, AnAllocationFailureIsNotEnoughMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const auto big_endian = [](std::uint32_t Value) {
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(Value >> shift);
+    return bytes;
+  };
+  const auto chunk = [&](const std::string& Type, const std::string& Data) {
+    const std::string body = Type + Data;
+    return big_endian(static_cast<std::uint32_t>(Data.size())) + body +
+           big_endian(static_cast<std::uint32_t>(crc32(
+               0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  std::string zeros(16, '\0');
+  uLongf packed_size = compressBound(zeros.size());
+  std::string packed(packed_size, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                     reinterpret_cast<const Bytef*>(zeros.data()), zeros.size()),
+            Z_OK);
+  packed.resize(packed_size);
+  const std::string side("\0\0\x80\0", 4);  // 32768
+  const std::string png =
+      Write_File("claims.png", "\x89PNG\r\n\x1a\n" +
+                                   chunk("IHDR", side + side + std::string("\x10\x02\0\0\x01", 5)) +
+                                   chunk("IDAT", packed) + chunk("IEND", ""));
+  const Cli_Result result = Run({"import", png, Path("out.32K")}, rlim_t{1} << 30);
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "orvane-cli: " + png + ": Not enough memory\n");
 }
 
 // "--" ends the options: a file whose name begins with a dash is converted.
@@ -411,15 +545,38 @@ TEST_F(Cli_Export, UsageErrorsNameTheProblem) {
       {{"export", Pyramid, "7", "a.pn"},
        "",
        "OUTPUT must end in .png, .pgm, .tif or .tiff: 'a.pn'"},
-      // The file's size tells the layers it has: no load is started.
-      {{"export", Pyramid, "8", Path("a.png")}, "", Pyramid + " has layers 0 to 7, not layer 8"},
-      {{"export", big, "14", Path("a.png")}, "", big + " has layers 0 to 13, not layer 14"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     Expect_Usage_Error(Run(c.arguments), c.problem, c.out);
   }
   EXPECT_FALSE(std::filesystem::exists(Path("a.png")));
+}
+
+// A layer that the pyramid lacks is no usage error: the words were read, the
+// file does not fit them. One line, exit 1; the size tells the layers, so no
+// load is started.
+TEST_F(Cli_Export, ALayerThePyramidLacksFailsInOneLine) {
+  const std::string big = Path("big.PYR");
+  std::filesystem::resize_file(Write_File("big.PYR", ""), 89478485);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"export", Pyramid, "8", Path("a.png")}, Pyramid + " has layers 0 to 7, not layer 8"},
+      {{"export", big, "14", Path("a.png")}, big + " has layers 0 to 13, not layer 14"},
+      {{"export", Pyramid, "15", Path("a.tif"), "--compression", "none"},
+       Pyramid + " has layers 0 to 7, not layer 15"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "orvane-cli: " + c.err + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("a.png")));
+  EXPECT_FALSE(std::filesystem::exists(Path("a.tif")));
 }
 
 // A failed export leaves the old picture as it was and no temporary file; a
@@ -511,15 +668,15 @@ TEST_F(Cli_Export, VerifyPassesAConvertedPyramidAndFindsAFlippedByte) {
 
   const Cli_Result good = Run({"verify", Pyramid});
   EXPECT_EQ(good.Status, 0);
-  EXPECT_EQ(good.Out, Lines(Loading_Log(Pyramid, 7)) + "OK\n");
+  EXPECT_EQ(good.Out, Lines(Loading_Log(Pyramid, 7)) + Pyramid + ": OK\n");
   EXPECT_EQ(good.Err, "");
 
   const std::string short_file = Write_File("short.PYR", "\x01\x02");
   const Cli_Result all = Run({"verify", coarse, Pyramid, finest, short_file});
   EXPECT_EQ(all.Status, 1);
-  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse_bad + "\n" +
-                         Lines(Loading_Log(Pyramid, 7)) + "OK\n" + Lines(Loading_Log(finest, 7)) +
-                         finest_bad + "\n" +
+  EXPECT_EQ(all.Out, Lines(Loading_Log(coarse, 7)) + coarse + ": " + coarse_bad + "\n" +
+                         Lines(Loading_Log(Pyramid, 7)) + Pyramid + ": OK\n" +
+                         Lines(Loading_Log(finest, 7)) + finest + ": " + finest_bad + "\n" +
                          Lines({"ERROR", "Invalid Pyramid File Size (2 bytes)"}));
   EXPECT_EQ(all.Err, "orvane-cli: " + coarse + ": " + coarse_bad + "\n" + "orvane-cli: " + finest +
                          ": " + finest_bad + "\n" + "orvane-cli: " + short_file +

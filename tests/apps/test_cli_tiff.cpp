@@ -118,8 +118,10 @@ TEST_F(Cli_Tiff, ImportWritesThePicturesCellsAsTheLayerFile) {
   EXPECT_TRUE(Read_Text(Path("IN.PYR")) == Read_Text(Pyramid));
 }
 
-// Sizes that do not fit are usage errors; damaged pictures fail, named; in
-// each case an old layer file stays as it was and nothing else is left.
+// A picture that does not fit the layer asked for fails in one line, with the
+// layer file it would make where it makes one; damaged pictures fail, named;
+// only words that cannot be read are usage errors. In each case an old layer
+// file stays as it was and nothing else is left.
 TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
   const std::string png = Write_Png("in.png", Layer, 512);
   const std::string odd = Write_Png("odd.png", Layer.substr(0, 300 * 300), 300);
@@ -132,9 +134,11 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
     int status;
     std::string err;
   } cases[] = {
-      {png, "old.1K", 2,
-       "orvane-cli: " + png + ": the picture is 512 x 512, but .1K holds a layer of 1024 x 1024\n"},
-      {odd, "old.256", 2,
+      {png, "old.1K", 1,
+       "orvane-cli: " + png + ": the picture is 512 x 512, but .1K holds a layer of 1024 x 1024\n" +
+           "orvane-cli: a 512 x 512 picture makes a .512 layer file: orvane-cli import " + png +
+           " " + Path("old.512") + "\n"},
+      {odd, "old.256", 1,
        "orvane-cli: " + odd +
            ": the picture is 300 x 300, but a layer is square with a power-of-two side from 1 to "
            "32768; the nearest: 256 x 256 or 512 x 512\n"},
@@ -152,6 +156,9 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
     EXPECT_EQ(result.Status, c.status);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err.rfind(c.err, 0), 0u) << result.Err;
+    if (c.status == 1 && c.err.ends_with("\n")) {
+      EXPECT_EQ(result.Err, c.err);
+    }
     EXPECT_EQ(Read_Text(old), "an old layer");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), before);
   }

@@ -134,16 +134,6 @@ TEST_F(Cli_Page, UsageErrorsNameTheProblem) {
   EXPECT_EQ(Names_In(Temp.Path), (std::set<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
-// A folder that is not there is not made: the page goes into one the user has.
-TEST_F(Cli_Page, AMissingFolderIsReportedAndNothingIsMade) {
-  const Cli_Result result = Run({"page", Path("missing")});
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.Err,
-            "orvane-cli: " + Path("missing") + ": File not found (No such file or directory)\n");
-  EXPECT_EQ(Names_In(Temp.Path), (std::set<std::string>{"stderr.txt", "stdout.txt"}));
-}
-
 // A disk with room for one page but not for a new copy of OpenSeadragon's
 // script beside the old one, as bringing it up to date needs: the old page
 // stays as it was, with nothing left beside it.

@@ -2,9 +2,12 @@
 // writes, the Deep Zoom image's shape, and what a failure leaves behind.
 #include <signal.h>
 #include <stdio.h>  // jpeglib.h needs FILE first
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -358,6 +361,57 @@ TEST_F(Cli_Tiles, AViewerFolderIsBroughtUpToDateAndWhatIsNotItsOwnKept) {
 // The old Deep Zoom image of the same name, written first from a smaller
 // pyramid, stays as it was when the new one cannot be finished, and the
 // temporary folder is gone.
+// As other tilers do, tiles and page make the output folder and its missing
+// parents, with the user's umask; a parent that cannot be made is named with
+// the system's reason, and nothing of the output is made.
+TEST_F(Cli_Tiles, TheOutputFolderIsMadeWithItsMissingParents) {
+  Write_File("file", "a user's file");
+  fs::create_directory(Path("ro"));
+  const TSmall_Disk disk(Path("ro"), "64k");
+  if (!disk.Mounted) GTEST_SKIP() << disk.Error;
+  ASSERT_EQ(mount("", Path("ro").c_str(), "", MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string made, first_new, err;  // made: a file that must be there after
+  } cases[] = {
+      {{"tiles", Pyramid, "web/x.dzi"}, Path("web/x.dzi"), Path("web"), ""},
+      {{"tiles", Pyramid, Path("deep/a/b/x.dzi")},
+       Path("deep/a/b/x_files/0/0_0.png"),
+       Path("deep"),
+       ""},
+      {{"page", Path("site/a/b")}, Path("site/a/b/pyramid.html"), Path("site"), ""},
+      {{"page", "file/sub"}, "", "", "file: Invalid filename (Not a directory)"},
+      {{"tiles", Pyramid, Path("ro/new/x.dzi")},
+       "",
+       "",
+       Path("ro/new") + ": File access denied (Read-only file system)"},
+      {{"page", Path("ro/new/deeper")},
+       "",
+       "",
+       Path("ro/new") + ": File access denied (Read-only file system)"},
+  };
+  const mode_t user_umask = umask(027);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments);
+    if (c.err.empty()) {
+      EXPECT_EQ(result.Status, 0) << result.Err;
+      EXPECT_EQ(result.Err, "");
+      EXPECT_TRUE(fs::exists(c.made));
+      EXPECT_EQ(fs::status(c.first_new).permissions(),
+                fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    } else {
+      EXPECT_EQ(result.Status, 1);
+      EXPECT_EQ(result.Out.find("File Saved"), std::string::npos) << result.Out;
+      EXPECT_EQ(result.Err, "orvane-cli: " + c.err + "\n");
+    }
+  }
+  umask(user_umask);
+  EXPECT_EQ(Names_In(Path("ro")), std::set<std::string>{});
+  EXPECT_EQ(Read_Text(Path("file")), "a user's file");
+}
+
 class Cli_Tiles_Failure : public Cli_Tiles {
 protected:
   void Write_Old(const std::string& Output) {
