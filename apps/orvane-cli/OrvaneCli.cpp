@@ -18,6 +18,7 @@
 #include "FileNames.h"
 #include "Hint.h"
 #include "ImportCommand.h"
+#include "InfoCommand.h"
 #include "LoggedCommands.h"
 #include "PageCommand.h"
 #include "PyramidsWritten.h"
@@ -38,7 +39,8 @@ constexpr const char* Details =
     "Each command prints on standard output the log that the window would show\n"
     "for its conversion or loading; a file that fails is also named on standard\n"
     "error, and the next file is taken. A long export, import or tiles shows its\n"
-    "progress on standard error when that is a terminal.\n"
+    "progress on standard error when that is a terminal. A name that holds a\n"
+    "control character is shown in the shell's $'...' form.\n"
     "\n"
     "Commands:\n"
     "  convert   turn each layer file into its .PYR pyramid file beside it; a\n"
@@ -67,9 +69,12 @@ constexpr const char* Details =
     "            own maxval (a value above it taken as it). LAYER_FILE is\n"
     "            replaced only once it is whole\n"
     "  verify    load each pyramid, then check that every coarser cell is the\n"
-    "            rounded mean of its four children; print OK, or the first cell\n"
-    "            that is not: its layer, x, y, stored and expected values\n"
-    "  tiles     load the pyramid, then write every layer as a Deep Zoom image:\n"
+    "            rounded mean of its four children; print its name and OK, or\n"
+    "            the first cell that is not: its layer, x, y, stored and\n"
+    "            expected values\n"
+    "  tiles     load the pyramid, then write every layer as a Deep Zoom image\n"
+    "            (OUTPUT's folder made with its missing parents, as the umask\n"
+    "            allows):\n"
     "            OUTPUT.dzi, the tiles in OUTPUT_files (256 x 256, PNG, or JPEG\n"
     "            of --quality N, 90 unless given), and OUTPUT.html, a page that\n"
     "            shows them from the disk with OpenSeadragon, which goes beside\n"
@@ -92,7 +97,16 @@ constexpr const char* Details =
     "            file by file, leaving files in them that are not their own, and\n"
     "            nothing else in FOLDER is touched. It refuses, changing nothing,\n"
     "            a folder named pyramid.html and a file named pyramid-page or\n"
-    "            openseadragon\n"
+    "            openseadragon. FOLDER is made with its missing parents, as the\n"
+    "            umask allows\n"
+    "  info      tell what each pyramid file holds, by its size alone (nothing\n"
+    "            else is read): its size in bytes, its finest layer and side,\n"
+    "            and each layer's number, side, first byte and byte count. With\n"
+    "            --json: one JSON array holding an object for each file that is\n"
+    "            a whole pyramid, {\"file\", \"bytes\", \"finest_layer\",\n"
+    "            \"finest_side\", \"layers\": [{\"layer\", \"side\",\n"
+    "            \"first_byte\", \"bytes\"}, ...]}; each byte of a name that is\n"
+    "            no UTF-8 becomes U+FFFD there\n"
     "\n"
     "File formats:\n"
     "  layer file    raw bytes, no header: the 4^L cells (one byte each, 0 black\n"
@@ -109,7 +123,10 @@ constexpr const char* Details =
     "                bytes 4n+1 to 4n+4, and each cell above layer L is their\n"
     "                rounded mean, (a+b+c+d+2) div 4\n"
     "\n"
-    "Options:\n"
+    "Options (before or after the command):\n"
+    "  -q, --quiet    print no log, no File Saved line and no verdict on standard\n"
+    "                 output, and no progress; errors still go to standard error\n"
+    "                 and the exit status is the same\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "      --         end the options: the words that follow are taken as\n"
@@ -117,8 +134,12 @@ constexpr const char* Details =
     "\n"
     "Exit status:\n"
     "  0  every file done (and, for verify, every pyramid whole)\n"
-    "  1  any file failed\n"
-    "  2  usage error\n";
+    "  1  any file failed: it could not be read or written, or it does not fit\n"
+    "     what was asked (a picture of another side than the layer file's, a\n"
+    "     layer the pyramid lacks, no whole pyramid), said in one line on\n"
+    "     standard error, with a hint line where one helps\n"
+    "  2  usage error: words that cannot be read (an unknown command or\n"
+    "     option, a missing or extra file, a value out of range)\n";
 
 // The log of the running command is kept until the command ends: a report of
 // an expected failure clears it, and only what remains is printed.
@@ -225,6 +246,7 @@ const TCommand Commands[] = {
     {Tiles_Table, [](const TCommand_Words& Words,
                      TCli_Commands& Commands) { return Tiles_Command(Words, Loader(Commands)); }},
     {Page_Table, [](const TCommand_Words& Words, TCli_Commands&) { return Page_Command(Words); }},
+    {Info_Table, [](const TCommand_Words& Words, TCli_Commands&) { return Info_Command(Words); }},
 };
 
 // The first lines, also shown with a usage error: one line a command.

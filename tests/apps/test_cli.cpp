@@ -401,6 +401,92 @@ TEST_F(Cli, AnAllocationFailureIsNotEnoughMemory) {
   EXPECT_EQ(result.Err, "orvane-cli: " + png + ": Not enough memory\n");
 }
 
+// info tells each layer of a pyramid file by its size alone: a sparse
+// layer 14 file of 341 MB is told under a limit of 256 MB that no load fits
+// in. A file that is no whole pyramid fails as load fails, with its hint.
+TEST_F(Cli, InfoTellsTheLayersOfEachPyramidFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string small = Write_File("small.PYR", "\x19\x0a\x14\x1e\x28");
+  const std::string big = Path("big.PYR");
+  std::filesystem::resize_file(Write_File("big.PYR", ""), 357913941);
+  const std::string layer = Write_File("x.256", "abc");
+  const std::string odd = Write_File("say \"\\\n\xe9.PYR", "\x01");
+  const std::string odd_json = "say \\\"\\\\\\n\\ufffd.PYR";
+  const std::string header = "  layer   side  first byte       bytes\n";
+  const std::string big_rows =
+      "      0      1           0           1\n"
+      "      1      2           1           4\n"
+      "      2      4           5          16\n"
+      "      3      8          21          64\n"
+      "      4     16          85         256\n"
+      "      5     32         341        1024\n"
+      "      6     64        1365        4096\n"
+      "      7    128        5461       16384\n"
+      "      8    256       21845       65536\n"
+      "      9    512       87381      262144\n"
+      "     10   1024      349525     1048576\n"
+      "     11   2048     1398101     4194304\n"
+      "     12   4096     5592405    16777216\n"
+      "     13   8192    22369621    67108864\n"
+      "     14  16384    89478485   268435456\n";
+  const std::string small_json =
+      "{\"file\": \"" + small +
+      "\", \"bytes\": 5, \"finest_layer\": 1, \"finest_side\": 2, \"layers\": [{\"layer\": 0, "
+      "\"side\": 1, \"first_byte\": 0, \"bytes\": 1}, {\"layer\": 1, \"side\": 2, \"first_byte\": "
+      "1, "
+      "\"bytes\": 4}]}";
+  const std::string not_found = ": File not found (No such file or directory)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"info", small},
+       0,
+       small + ": 5 bytes, finest layer 1, side 2\n" + header + big_rows.substr(0, 78),
+       ""},
+      {{"info", big, "-q"},
+       0,
+       big + ": 357913941 bytes, finest layer 14, side 16384\n" + header + big_rows,
+       ""},
+      {{"info", "--json", small}, 0, "[\n  " + small_json + "\n]\n", ""},
+      {{"info", odd, "--json"},
+       0,
+       "[\n  {\"file\": \"" + Folder + odd_json +
+           "\", \"bytes\": 1, \"finest_layer\": 0, \"finest_side\": 1, \"layers\": [{\"layer\": 0, "
+           "\"side\": 1, \"first_byte\": 0, \"bytes\": 1}]}\n]\n",
+       ""},
+      {{"info", "--json", Path("missing.PYR"), small, layer},
+       1,
+       "[\n  " + small_json + "\n]\n",
+       "orvane-cli: " + Path("missing.PYR") + not_found + "orvane-cli: " + layer +
+           ": Invalid Pyramid File Size (3 bytes)\norvane-cli: " + layer +
+           " is a layer file: convert it first (orvane-cli convert " + layer + " writes " +
+           Path("x.PYR") + "), then info that pyramid\n"},
+      {{"info", "--json", Path("missing.PYR")},
+       1,
+       "[]\n",
+       "orvane-cli: " + Path("missing.PYR") + not_found},
+      {{"info", Folder},
+       1,
+       "",
+       "orvane-cli: " + Folder + ": File access denied (Is a directory)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const Cli_Result result = Run(c.arguments, rlim_t{256} << 20);
+    EXPECT_EQ(result.Status, c.status);
+    EXPECT_EQ(result.Out, c.out);
+    EXPECT_EQ(result.Err, c.err);
+  }
+  // The same limit leaves no room for the load.
+  EXPECT_EQ(Run({"load", big}, rlim_t{256} << 20).Out,
+            Lines({"ERROR", "Could Not Allocate Pyramid (357913941 bytes)",
+                   "File Loaded (" + big + ")"}));
+}
+
 // "--" ends the options: a file whose name begins with a dash is converted.
 TEST_F(Cli, TheEndOfTheOptionsLetsANameBeginWithADash) {
   Write_File("-x.002", std::string("\x0a\x14\x1e\x28", 4));
