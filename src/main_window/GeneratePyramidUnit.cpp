@@ -21,6 +21,7 @@
 #include "FileNames.h"
 #include "GeneralErrorHandler.h"
 #include "Glyphs.h"
+#include "Hint.h"
 #include "LogMemo.h"
 #include "Named.h"
 #include "OpenDialogs.h"
@@ -177,12 +178,18 @@ std::optional<std::string> TForm_Main::Chosen_File(QFileDialog& Dialog) {
 
 void TForm_Main::OpenLayer1Click() {
   if (const auto file = Chosen_File(*OpenDialogLayer1))
-    Run_Command(this, [&] { Generate_Pyramid(*file); });
+    Run_Command(this, [&] {
+      Generate_Pyramid(*file);
+      Add_Picture_Hint(*file);
+    });
 }
 
 void TForm_Main::OpenPyramid1Click() {
   if (const auto file = Chosen_File(*OpenDialogPyramid1))
-    Run_Command(this, [&] { Load_Pyramid(*file); });
+    Run_Command(this, [&] {
+      Load_Pyramid(*file);
+      Add_Picture_Hint(*file);
+    });
 }
 
 void TForm_Main::Open_File(const std::string& FileName) {
@@ -191,7 +198,17 @@ void TForm_Main::Open_File(const std::string& FileName) {
   if (Layer_From_Extension(Extract_File_Ext(file)) >= 0)
     Run_Command(this, [&] { Generate_Pyramid(file); });
   else
-    Run_Command(this, [&] { Load_Pyramid(file); });
+    Run_Command(this, [&] {
+      Load_Pyramid(file);
+      Add_Picture_Hint(file);
+    });
+}
+
+void TForm_Main::Add_Picture_Hint(const std::string& FileName) {
+  // A command that ended without an I/O error and without a pyramid was
+  // refused by its report: after the report's lines, the way on for a picture.
+  if (!BitBtn_View->isHidden()) return;
+  if (const std::string hint = Picture_Hint(FileName); !hint.empty()) Add_Log_Line(hint);
 }
 
 void TForm_Main::dragEnterEvent(QDragEnterEvent* Event) {

@@ -59,6 +59,43 @@ TEST_F(Main_Window, TheBusyCursorShowsWhileACommandRunsOnly) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A picture opened as a pyramid or as a layer: after the design's report, one
+// log line names the companion's import, as orvane-cli's hint does. A file
+// whose name is no picture's gets none.
+TEST_F(Main_Window, APictureIsPointedToTheCompanionsImport) {
+  Write_File(Folder / "coffee.png", 466706);
+  Write_File(Folder / "photo.JPG", 3);
+  Write_File(Folder / "odd.dat", 3);
+  const auto hint = [&](const std::string& Name) {
+    const std::string file = (Folder / Name).string();
+    return file + " is a picture: make a layer file of it with orvane-cli import " + file +
+           " LAYER_FILE";
+  };
+  const std::vector<std::string> coffee = {"ERROR", "Invalid Pyramid File Size (466706 bytes)",
+                                           hint("coffee.png")};
+  const struct {
+    const char* how;
+    std::function<void()> command;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"Open Pyramid...", [&] { Load(Folder / "coffee.png"); }, coffee},
+      {"named or dropped", [&] { Form->Open_File((Folder / "coffee.png").string()); }, coffee},
+      {"Open Layer...",
+       [&] { Convert(Folder / "photo.JPG"); },
+       {"ERROR", "Invalid File Extension: .JPG", hint("photo.JPG")}},
+      {"no picture",
+       [&] { Load(Folder / "odd.dat"); },
+       {"ERROR", "Invalid Pyramid File Size (3 bytes)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const TShown shown = Shown_After(c.command);
+    EXPECT_EQ(shown.Log, Q_Lines(c.log));
+    EXPECT_FALSE(shown.View);
+    EXPECT_TRUE(shown.Box.isEmpty());
+  }
+}
+
 // Cancelling either dialog leaves an earlier pyramid, its log and its status as they were.
 TEST_F(Main_Window, CancellingEitherDialogChangesNothing) {
   Write_File(Folder / "five.pyr", 5);

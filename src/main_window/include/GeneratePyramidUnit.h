@@ -62,6 +62,11 @@ protected:
   void Set_Status_Text(const std::string& Text) override;
   void Set_View_Visible(bool Visible) override;
 
+private:
+  // After a command that a picture's file failed by the design's report, a
+  // log line naming the companion's import, which makes a layer file of it.
+  void Add_Picture_Hint(const std::string& FileName);
+
 private slots:
   void OpenLayer1Click();
   void OpenPyramid1Click();
