@@ -366,6 +366,8 @@ TEST_F(Cli_Tiles, AViewerFolderIsBroughtUpToDateAndWhatIsNotItsOwnKept) {
 // the system's reason, and nothing of the output is made.
 TEST_F(Cli_Tiles, TheOutputFolderIsMadeWithItsMissingParents) {
   Write_File("file", "a user's file");
+  fs::create_directory(Path("real"));
+  fs::create_directory_symlink("real", Path("link"));
   fs::create_directory(Path("ro"));
   const TSmall_Disk disk(Path("ro"), "64k");
   if (!disk.Mounted) GTEST_SKIP() << disk.Error;
@@ -381,6 +383,8 @@ TEST_F(Cli_Tiles, TheOutputFolderIsMadeWithItsMissingParents) {
        Path("deep"),
        ""},
       {{"page", Path("site/a/b")}, Path("site/a/b/pyramid.html"), Path("site"), ""},
+      // The part of the path that is there is taken as the user named it.
+      {{"page", Path("link/new")}, Path("real/new/pyramid.html"), Path("real/new"), ""},
       {{"page", "file/sub"}, "", "", "file: Invalid filename (Not a directory)"},
       {{"tiles", Pyramid, Path("ro/new/x.dzi")},
        "",
