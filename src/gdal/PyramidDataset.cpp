@@ -1,0 +1,128 @@
+#include "PyramidDataset.h"
+
+#include <cpl_string.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "DefinePyramidUnit.h"
+#include "LayerRows.h"
+#include "PyramidDriver.h"
+
+namespace {
+
+constexpr const char* Driver_Name = "Orvane";
+
+bool Has_Pyramid_Name(std::string_view Name) {
+  return Name.size() >= 4 && EQUAL(Name.substr(Name.size() - 4).data(), ".PYR");
+}
+
+// Whether the caller asked for this driver by name, as `gdalinfo -if` and
+// gdal.OpenEx(allowed_drivers=...) do.
+bool Driver_Named(const GDALOpenInfo* Info) {
+  return Info->papszAllowedDrivers != nullptr &&
+         CSLFindString(Info->papszAllowedDrivers, Driver_Name) >= 0;
+}
+
+// The finest layer of a pyramid file of Size bytes, or -1.
+std::int32_t Layer_Of_Size(const GDALOpenInfo* Info, std::uint64_t& Size) {
+  if (Info->fpL == nullptr || !File_Size(Info->fpL, Size)) return -1;
+  // Left where the next driver expects it.
+  VSIFSeekL(Info->fpL, 0, SEEK_SET);
+  return Layer_Of_Cell_Count(static_cast<std::int64_t>(Size));
+}
+
+}  // namespace
+
+TLayer_Dataset::TLayer_Dataset(std::shared_ptr<TPyramid_Source> Source, std::int32_t K, bool Finest)
+    : Source(std::move(Source)) {
+  nRasterXSize = nRasterYSize = Layer_Geometry(K).Side;
+  eAccess = GA_ReadOnly;
+  SetBand(1, new TLayer_Band(this, K));
+  if (!Finest) {
+    // An overview keeps nothing beside the file: the finest layer's side file does.
+    nPamFlags |= GPF_DISABLED;
+    return;
+  }
+  for (std::int32_t k = K - 1; k >= 0; --k)
+    Overviews.push_back(std::make_unique<TLayer_Dataset>(this->Source, k, false));
+}
+
+TLayer_Dataset* TLayer_Dataset::Overview(std::int32_t Index) const {
+  return Overviews[static_cast<std::size_t>(Index)].get();
+}
+
+std::int32_t TLayer_Dataset::Overview_Count() const {
+  return static_cast<std::int32_t>(Overviews.size());
+}
+
+int TLayer_Dataset::Identify(GDALOpenInfo* Info) {
+  // Asked for by name, the driver looks at any file, to say why it refuses one.
+  if (Driver_Named(Info)) return Info->fpL != nullptr;
+  // Pyramid files have no header: the name and the size alone tell one.
+  std::uint64_t size = 0;
+  return Has_Pyramid_Name(Info->pszFilename) && Layer_Of_Size(Info, size) >= 0;
+}
+
+GDALDataset* TLayer_Dataset::Open(GDALOpenInfo* Info) {
+  const bool named = Driver_Named(Info);
+  // Asked for by name, the driver takes a file of any name (a URL with a
+  // query, say) whose size is a pyramid's.
+  if (!named && !Has_Pyramid_Name(Info->pszFilename)) return nullptr;
+  std::uint64_t size = 0;
+  const std::int32_t L = Layer_Of_Size(Info, size);
+  if (L < 0) {
+    if (named && Info->fpL != nullptr)
+      CPLError(CE_Failure, CPLE_OpenFailed, "Invalid Pyramid File Size (%llu bytes)",
+               static_cast<unsigned long long>(size));
+    return nullptr;
+  }
+  if (Info->eAccess == GA_Update) {
+    CPLError(CE_Failure, CPLE_NotSupported,
+             "The Orvane driver opens pyramid files for reading only: make a new one with "
+             "gdal_translate -of Orvane");
+    return nullptr;
+  }
+  auto source = std::make_shared<TPyramid_Source>(Info->fpL, Info->pszFilename, size);
+  Info->fpL = nullptr;
+  auto* dataset = new TLayer_Dataset(std::move(source), L, true);
+  dataset->SetDescription(Info->pszFilename);
+  // The side files (.aux.xml, .msk) are looked for among the folder's files
+  // where GDAL listed them, so no request is made for one that is not there.
+  dataset->TryLoadXML(Info->GetSiblingFiles());
+  dataset->oOvManager.Initialize(dataset, Info->pszFilename, Info->GetSiblingFiles());
+  return dataset;
+}
+
+TLayer_Band::TLayer_Band(TLayer_Dataset* Owner, std::int32_t K) : K(K) {
+  poDS = Owner;
+  nBand = 1;
+  eDataType = GDT_Byte;
+  nRasterXSize = nRasterYSize = Layer_Geometry(K).Side;
+  nBlockXSize = nBlockYSize = K < Tile_Layer ? nRasterXSize : Tile_Side;
+  Run.resize(static_cast<std::size_t>(nBlockXSize) * nBlockYSize);
+}
+
+CPLErr TLayer_Band::IReadBlock(int Block_X, int Block_Y, void* Image) {
+  // Tile (c, r) is the run at the tile's place in Z-order among the layer's
+  // tiles, c in the even bits.
+  const std::uint64_t number =
+      ZOrder_Index(static_cast<std::uint16_t>(Block_X), static_cast<std::uint16_t>(Block_Y));
+  const std::uint64_t offset = Layer_Geometry(K).Start + number * Run.size();
+  auto* owner = static_cast<TLayer_Dataset*>(poDS);
+  if (!owner->Source->Read(offset, Run.size(), Run.data())) return CE_Failure;
+  Extract_Layer_Rows(Run.data(), K < Tile_Layer ? K : Tile_Layer, 0, nBlockYSize,
+                     static_cast<TCell*>(Image));
+  return CE_None;
+}
+
+int TLayer_Band::GetOverviewCount() { return static_cast<TLayer_Dataset*>(poDS)->Overview_Count(); }
+
+GDALRasterBand* TLayer_Band::GetOverview(int Index) {
+  auto* owner = static_cast<TLayer_Dataset*>(poDS);
+  if (Index < 0 || Index >= owner->Overview_Count()) return nullptr;
+  return owner->Overview(Index)->GetRasterBand(1);
+}
+
+GDALColorInterp TLayer_Band::GetColorInterpretation() { return GCI_GrayIndex; }

@@ -1,0 +1,31 @@
+#pragma once
+// A pyramid file opened through GDAL's virtual file layer, shared by the
+// dataset of its finest layer and those of its overviews. Every read checks
+// first that the file still has the size it was opened with: a file cut or
+// rewritten meanwhile gives one error, not cells of another layout.
+
+#include <cpl_vsi.h>
+
+#include <cstdint>
+#include <string>
+
+class TPyramid_Source {
+public:
+  // Takes over File, opened on Name and found to hold Size bytes.
+  TPyramid_Source(VSILFILE* File, std::string Name, std::uint64_t Size);
+  ~TPyramid_Source();
+  TPyramid_Source(const TPyramid_Source&) = delete;
+  TPyramid_Source& operator=(const TPyramid_Source&) = delete;
+
+  // Reads Count bytes from Offset on into Buffer in one request; false, with
+  // the reason reported through CPLError, when that cannot be done.
+  bool Read(std::uint64_t Offset, std::size_t Count, void* Buffer);
+
+private:
+  VSILFILE* File;
+  const std::string Name;
+  const std::uint64_t Size;
+};
+
+// The size of the file File, which is left at its end; false where it cannot be told.
+bool File_Size(VSILFILE* File, std::uint64_t& Size);
