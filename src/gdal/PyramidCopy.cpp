@@ -70,7 +70,8 @@ bool Stopped() {
 // Reads the first band's rows into Layer, in bands of rows, telling Progress.
 bool Read_Layer(GDALRasterBand* Band, std::int32_t Side, TCell* Layer, GDALProgressFunc Progress,
                 void* Progress_Data) {
-  const std::int32_t band_rows = std::max<std::int32_t>(1, (std::int32_t{1} << 23) / Side);
+  // Bands of a mebibyte, and of whole rows of 256 x 256 source tiles at least.
+  const std::int32_t band_rows = std::max<std::int32_t>(256, (std::int32_t{1} << 20) / Side);
   for (std::int32_t row = 0; row < Side; row += band_rows) {
     const std::int32_t rows = std::min(band_rows, Side - row);
     if (Band->RasterIO(GF_Read, 0, row, Side, rows, Layer + std::int64_t{row} * Side, Side, rows,
@@ -81,19 +82,14 @@ bool Read_Layer(GDALRasterBand* Band, std::int32_t Side, TCell* Layer, GDALProgr
   return true;
 }
 
-// Writes the pyramid in pieces, telling Progress; the old file is replaced
-// only by Commit, once the whole is written.
+// Writes the pyramid in one piece, as the conversion does, so that the file
+// save takes its fastest road; a stop told at the end still leaves the old
+// file, as only Commit replaces it.
 template <typename TFile>
 bool Write_Pyramid(TFile& File, const TCell* Pyramid, std::int64_t Size, GDALProgressFunc Progress,
                    void* Progress_Data) {
-  constexpr std::int64_t Piece = std::int64_t{1} << 25;
-  for (std::int64_t done = 0; done < Size;) {
-    const std::int64_t count = std::min(Piece, Size - done);
-    File.Write(Pyramid + done, count);
-    done += count;
-    if (!Progress(double(done) / double(Size), nullptr, Progress_Data)) return Stopped();
-  }
-  return true;
+  File.Write(Pyramid, Size);
+  return Progress(1, nullptr, Progress_Data) ? true : Stopped();
 }
 
 bool Save_Local(const char* Name, const TCell* Pyramid, std::int64_t Size,
