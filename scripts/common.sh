@@ -15,6 +15,8 @@ Orvane_Packages=(
   libdeflate-dev  # the pyramidal TIFF export's deflate
   gdal-bin        # gdalinfo and GDAL's reading of the exported TIFF in the tests
   python3-gdal    # GDAL's cloud-optimised layout check, and its reading of each overview
+  libgdal-dev     # the GDAL driver's headers and library (build)
+  python3-rasterio  # rasterio, which reads pyramid files through the driver in the tests
   libvips-tools   # libvips reads the exported TIFF and the exported PNG in the tests
   clang-format-14 # the formatting of the sources, as .clang-format says
   qt6-svg-dev     # Qt SVG, which draws the PNG icons from the scalable one at build time
@@ -92,7 +94,7 @@ build() {
 Orvane_Build_Dir=${ORVANE_BUILD_DIR:-build}
 
 # make_packages DIR: in DIR, a build of only what the packages hold (no
-# tests, no benchmarks), and the two packages made from it by cpack.
+# tests, no benchmarks), and the three packages made from it by cpack.
 make_packages() {
   local dir=$1 log
   build "$dir" -DORVANE_TESTS=OFF -DORVANE_BENCHMARKS=OFF

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The two Debian packages as a user gets them, orvane-cli (the companion
-# alone) and orvane (the desktop program): made as scripts/package.sh makes
+# The three Debian packages as a user gets them, orvane-cli (the companion
+# alone), orvane (the desktop program) and orvane-gdal (the GDAL driver):
+# made as scripts/package.sh makes
 # them, from a build of only what they hold, read back with dpkg-deb, checked by the validators and lintian, and installed and
 # removed with apt-get, each alone, where this run may change the system's
 # packages.
@@ -11,7 +12,9 @@ set -euo pipefail
 
 step=$1 source=$2 out=$3 version=$4 app_id=$5 release_date=$6
 arch=$(dpkg --print-architecture)
-packages=(orvane-cli orvane)
+packages=(orvane-cli orvane orvane-gdal)
+# GDAL's plugin folder, beside its library.
+gdal_plugins=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdalplugins
 skip=77
 
 fail() {
@@ -59,11 +62,11 @@ build_packages() {
   for package in "${packages[@]}"; do
     [ -f "$(deb_of "$package")" ] || fail "no $(deb_of "$package"); cpack wrote: $(ls "$out")"
   done
-  # Exactly these two: no package of install rules that name no component.
+  # Exactly these: no package of install rules that name no component.
   [ "$(ls "$out"/*.deb | wc -l)" -eq ${#packages[@]} ] || fail "cpack wrote: $(ls "$out"/*.deb)"
 }
 
-# The control fields of package $1 that both packages share.
+# The control fields of package $1 that every package shares.
 check_common_fields() {
   local deb
   deb=$(deb_of "$1")
@@ -120,6 +123,15 @@ check_contents() {
   done
   [[ $(dpkg-deb -f "$(deb_of orvane)" Recommends) == *orvane-cli* ]] ||
     fail "orvane does not recommend orvane-cli"
+  # The driver depends on the GDAL library it was built against, and on
+  # neither Qt nor the companion.
+  local gdal_depends
+  gdal_depends=$(dpkg-deb -f "$(deb_of orvane-gdal)" Depends)
+  for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libgdal32 (>= '; do
+    [[ $gdal_depends == *"$needed"* ]] || fail "orvane-gdal: Depends lacks '$needed': $gdal_depends"
+  done
+  [[ $gdal_depends != *qt* && $gdal_depends != *orvane* ]] ||
+    fail "orvane-gdal depends on Qt or the companion: $gdal_depends"
 
   check_files orvane-cli <<EOF
 ./usr/bin/orvane-cli
@@ -139,9 +151,14 @@ $(for side in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${si
 ./usr/share/metainfo/$app_id.metainfo.xml
 ./usr/share/mime/packages/$app_id.xml
 EOF
+  check_files orvane-gdal <<EOF
+./$gdal_plugins/gdal_Orvane.so
+./usr/share/doc/orvane-gdal/changelog.gz
+./usr/share/doc/orvane-gdal/copyright
+EOF
 
   extract "${packages[@]}"
-  # Both changelogs and the AppStream releases name this version first, with
+  # The changelogs and the AppStream releases name this version first, with
   # the changelog's date, which both manual pages carry in one format.
   for package in "${packages[@]}"; do
     zcat "$root/usr/share/doc/$package/changelog.gz" >"$root/changelog"
@@ -311,10 +328,29 @@ check_desktop_installed() {
   echo "orvane alone: converted the layer file it was started with"
 }
 
-# Installs each package alone, in turn, uses its program from /usr/bin,
-# removes it and finds nothing left. Only where packages may be installed, and
-# only when neither package is there already, which this would replace and
-# then remove.
+# The driver alone: GDAL's own tools find it where the package put it, with
+# no GDAL_DRIVER_PATH, read a pyramid through it and make one with it; it
+# links no Qt and the companion is not there.
+check_driver_installed() {
+  [ ! -e /usr/bin/orvane-cli ] || fail "orvane-gdal installed /usr/bin/orvane-cli"
+  ! ldd "/$gdal_plugins/gdal_Orvane.so" | grep -E 'not found|libQt' || fail "the driver's libraries"
+  local formats
+  formats=$(env -u GDAL_DRIVER_PATH gdalinfo --formats)
+  grep -q '^  Orvane -raster- (rwv): ' <<<"$formats" || fail "gdalinfo --formats lacks Orvane: $formats"
+  write_ramp "$work/ramp.raw"
+  { printf 'P5\n4 4\n255\n' && cat "$work/ramp.raw"; } >"$work/ramp.pgm"
+  env -u GDAL_DRIVER_PATH gdal_translate -q -of Orvane "$work/ramp.pgm" "$work/ramp.PYR" \
+    >"$work/translate.log" 2>&1 || fail "gdal_translate -of Orvane: $(cat "$work/translate.log")"
+  expect_ramp_pyramid "$work/ramp.PYR"
+  env -u GDAL_DRIVER_PATH gdalinfo "$work/ramp.PYR" | grep -qx 'Driver: Orvane/.*' ||
+    fail "gdalinfo does not open the pyramid with the driver"
+  echo "orvane-gdal alone: gdalinfo lists the driver, gdal_translate made a pyramid with it"
+}
+
+# Installs each package alone, in turn, uses its program from /usr/bin (the
+# driver through GDAL's tools), removes it and finds nothing left. Only where
+# packages may be installed, and only when none of them is there already,
+# which this would replace and then remove.
 check_install_remove() {
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit $skip; }
   command -v apt-get >/dev/null || { echo "SKIP: no apt-get here"; exit $skip; }
@@ -333,7 +369,9 @@ check_install_remove() {
 
   work=$(mktemp -d)
   # Removed again however the step ends, a stop by ctest's timeout included.
-  trap 'apt-get remove -y -qq "${packages[@]}" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  # Each known one alone: apt-get removes nothing when one named is unknown.
+  trap 'for p in "${packages[@]}"; do ! known "$p" || apt-get remove -y -qq "$p" >/dev/null 2>&1 || true; done
+        rm -rf "$work"' EXIT
   trap 'exit 1' INT TERM
 
   install_alone orvane-cli
@@ -345,6 +383,12 @@ check_install_remove() {
   remove_and_check orvane
   ! grep -q 'application/x-orvane-pyramid' /usr/share/mime/globs2 ||
     fail "the type of .PYR files stayed in the system's MIME database"
+
+  install_alone orvane-gdal
+  check_driver_installed
+  remove_and_check orvane-gdal
+  ! env -u GDAL_DRIVER_PATH gdalinfo --formats | grep -q '^  Orvane ' ||
+    fail "GDAL still lists the driver once its package is removed"
 }
 
 case $step in
