@@ -2,6 +2,8 @@
 
 #include <cpl_string.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,18 +104,53 @@ TLayer_Band::TLayer_Band(TLayer_Dataset* Owner, std::int32_t K) : K(K) {
   nRasterXSize = nRasterYSize = Layer_Geometry(K).Side;
   nBlockXSize = nBlockYSize = K < Tile_Layer ? nRasterXSize : Tile_Side;
   Run.resize(static_cast<std::size_t>(nBlockXSize) * nBlockYSize);
+  Rows.resize(Run.size());
 }
 
-CPLErr TLayer_Band::IReadBlock(int Block_X, int Block_Y, void* Image) {
+bool TLayer_Band::Read_Block(int Block_X, int Block_Y, TCell* Image) {
   // Tile (c, r) is the run at the tile's place in Z-order among the layer's
   // tiles, c in the even bits.
   const std::uint64_t number =
       ZOrder_Index(static_cast<std::uint16_t>(Block_X), static_cast<std::uint16_t>(Block_Y));
   const std::uint64_t offset = Layer_Geometry(K).Start + number * Run.size();
   auto* owner = static_cast<TLayer_Dataset*>(poDS);
-  if (!owner->Source->Read(offset, Run.size(), Run.data())) return CE_Failure;
-  Extract_Layer_Rows(Run.data(), K < Tile_Layer ? K : Tile_Layer, 0, nBlockYSize,
-                     static_cast<TCell*>(Image));
+  if (!owner->Source->Read(offset, Run.size(), Run.data())) return false;
+  Extract_Layer_Rows(Run.data(), K < Tile_Layer ? K : Tile_Layer, 0, nBlockYSize, Image);
+  return true;
+}
+
+CPLErr TLayer_Band::IReadBlock(int Block_X, int Block_Y, void* Image) {
+  return Read_Block(Block_X, Block_Y, static_cast<TCell*>(Image)) ? CE_None : CE_Failure;
+}
+
+CPLErr TLayer_Band::IRasterIO(GDALRWFlag Flag, int X, int Y, int Width, int Height, void* Data,
+                              int Buffer_Width, int Buffer_Height, GDALDataType Type,
+                              GSpacing Pixel_Space, GSpacing Line_Space,
+                              GDALRasterIOExtraArg* Extra) {
+  if (Flag != GF_Read || Type != GDT_Byte || Pixel_Space != 1 || Buffer_Width != Width ||
+      Buffer_Height != Height)
+    return GDALPamRasterBand::IRasterIO(Flag, X, Y, Width, Height, Data, Buffer_Width,
+                                        Buffer_Height, Type, Pixel_Space, Line_Space, Extra);
+  const int side = nBlockXSize;
+  const int last_x = (X + Width - 1) / side, last_y = (Y + Height - 1) / side;
+  for (int block_y = Y / side; block_y <= last_y; ++block_y) {
+    const int top = std::max(Y, block_y * side),
+              bottom = std::min(Y + Height, (block_y + 1) * side);
+    for (int block_x = X / side; block_x <= last_x; ++block_x) {
+      if (!Read_Block(block_x, block_y, Rows.data())) return CE_Failure;
+      const int left = std::max(X, block_x * side);
+      const int right = std::min(X + Width, (block_x + 1) * side);
+      for (int y = top; y < bottom; ++y)
+        std::memcpy(static_cast<GByte*>(Data) + (y - Y) * Line_Space + (left - X),
+                    Rows.data() + std::size_t(y - block_y * side) * side + (left - block_x * side),
+                    std::size_t(right - left));
+    }
+    if (Extra != nullptr && Extra->pfnProgress != nullptr &&
+        !Extra->pfnProgress(double(bottom - Y) / Height, "", Extra->pProgressData)) {
+      CPLError(CE_Failure, CPLE_UserInterrupt, "User terminated RasterIO");
+      return CE_Failure;
+    }
+  }
   return CE_None;
 }
 

@@ -6,6 +6,8 @@
 // Blocks: a layer of side 256 or more is read in tiles of 256 x 256 cells,
 // each one aligned Z-order square and so one contiguous run of 65536 bytes of
 // the file, fetched in one read; a smaller layer is one block, one run.
+// Reads of cells as they are go from the runs straight to the caller, past
+// GDAL's block cache; others (a lower resolution, another type) through it.
 
 #include <gdal_pam.h>
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "DefinePyramidUnit.h"
 #include "PyramidSource.h"
 
 class TLayer_Dataset final : public GDALPamDataset {
@@ -38,11 +41,18 @@ public:
   TLayer_Band(TLayer_Dataset* Owner, std::int32_t K);
 
   CPLErr IReadBlock(int Block_X, int Block_Y, void* Image) override;
+  CPLErr IRasterIO(GDALRWFlag Flag, int X, int Y, int Width, int Height, void* Data,
+                   int Buffer_Width, int Buffer_Height, GDALDataType Type, GSpacing Pixel_Space,
+                   GSpacing Line_Space, GDALRasterIOExtraArg* Extra) override;
   int GetOverviewCount() override;
   GDALRasterBand* GetOverview(int Index) override;
   GDALColorInterp GetColorInterpretation() override;
 
 private:
+  // Block (Block_X, Block_Y) in rows into Image: one read of its run.
+  bool Read_Block(int Block_X, int Block_Y, TCell* Image);
+
   const std::int32_t K;
-  std::vector<std::uint8_t> Run;  // one block's cells in Z-order, as the file holds them
+  std::vector<TCell> Run;   // one block's cells in Z-order, as the file holds them
+  std::vector<TCell> Rows;  // one block's cells in rows, on their way to a caller's window
 };

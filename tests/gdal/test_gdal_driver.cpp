@@ -229,6 +229,21 @@ TEST_F(Gdal_Driver, ReadsEveryLayerAsTheFilesZOrderCells) {
   for (int y = 0; y < 77; ++y)
     EXPECT_EQ(window.substr(std::size_t(y) * 300, 300),
               finest.substr(std::size_t(200 + y) * 1024 + 100, 300));
+  // Reads GDAL makes through the blocks: another type, a lower resolution.
+  std::vector<std::uint16_t> wide(std::size_t(300) * 77);
+  ASSERT_EQ(
+      band->RasterIO(GF_Read, 100, 200, 300, 77, wide.data(), 300, 77, GDT_UInt16, 0, 0, nullptr),
+      CE_None);
+  for (int y = 0; y < 77; ++y)
+    for (int x = 0; x < 300; ++x)
+      ASSERT_EQ(wide[std::size_t(y) * 300 + x],
+                std::uint8_t(finest[std::size_t(200 + y) * 1024 + 100 + x]));
+  // At half the resolution GDAL takes the overview: the rounded means.
+  std::string halved(512 * 512, '\0');
+  ASSERT_EQ(
+      band->RasterIO(GF_Read, 0, 0, 1024, 1024, halved.data(), 512, 512, GDT_Byte, 0, 0, nullptr),
+      CE_None);
+  EXPECT_EQ(halved, Raster_Layer(bytes, L - 1));
   std::string block(65536, '\0');
   ASSERT_EQ(band->ReadBlock(3, 1, block.data()), CE_None);
   for (std::uint32_t y = 0; y < 256; ++y)
