@@ -77,6 +77,9 @@ bool Read_Layer(GDALRasterBand* Band, std::int32_t Side, TCell* Layer, GDALProgr
     if (Band->RasterIO(GF_Read, 0, row, Side, rows, Layer + std::int64_t{row} * Side, Side, rows,
                        GDT_Byte, 0, 0, nullptr) != CE_None)
       return false;
+    // The source's blocks are read once: GDAL's cache need not keep them
+    // beside the layer and the pyramid.
+    Band->FlushCache(false);
     if (!Progress(double(row + rows) / Side, nullptr, Progress_Data)) return Stopped();
   }
   return true;

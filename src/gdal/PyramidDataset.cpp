@@ -120,7 +120,9 @@ bool TLayer_Band::Read_Block(int Block_X, int Block_Y, TCell* Image) {
 }
 
 CPLErr TLayer_Band::IReadBlock(int Block_X, int Block_Y, void* Image) {
-  return Read_Block(Block_X, Block_Y, static_cast<TCell*>(Image)) ? CE_None : CE_Failure;
+  const bool read = static_cast<TLayer_Dataset*>(poDS)->Source->Unchanged() &&
+                    Read_Block(Block_X, Block_Y, static_cast<TCell*>(Image));
+  return read ? CE_None : CE_Failure;
 }
 
 CPLErr TLayer_Band::IRasterIO(GDALRWFlag Flag, int X, int Y, int Width, int Height, void* Data,
@@ -131,6 +133,9 @@ CPLErr TLayer_Band::IRasterIO(GDALRWFlag Flag, int X, int Y, int Width, int Heig
       Buffer_Height != Height)
     return GDALPamRasterBand::IRasterIO(Flag, X, Y, Width, Height, Data, Buffer_Width,
                                         Buffer_Height, Type, Pixel_Space, Line_Space, Extra);
+  // The size is checked once for the whole window: a file cut short on the
+  // way still fails its next read.
+  if (!static_cast<TLayer_Dataset*>(poDS)->Source->Unchanged()) return CE_Failure;
   const int side = nBlockXSize;
   const int last_x = (X + Width - 1) / side, last_y = (Y + Height - 1) / side;
   for (int block_y = Y / side; block_y <= last_y; ++block_y) {

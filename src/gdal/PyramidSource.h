@@ -1,8 +1,9 @@
 #pragma once
 // A pyramid file opened through GDAL's virtual file layer, shared by the
-// dataset of its finest layer and those of its overviews. Every read checks
-// first that the file still has the size it was opened with: a file cut or
-// rewritten meanwhile gives one error, not cells of another layout.
+// dataset of its finest layer and those of its overviews. Its readers check
+// that the file still has the size it was opened with, once for each request
+// of theirs: a file cut or rewritten meanwhile gives one error, not cells of
+// another layout.
 
 #include <cpl_vsi.h>
 
@@ -17,6 +18,9 @@ public:
   TPyramid_Source(const TPyramid_Source&) = delete;
   TPyramid_Source& operator=(const TPyramid_Source&) = delete;
 
+  // Whether the file still has its size; when not, the reason is reported
+  // through CPLError.
+  bool Unchanged();
   // Reads Count bytes from Offset on into Buffer in one request; false, with
   // the reason reported through CPLError, when that cannot be done.
   bool Read(std::uint64_t Offset, std::size_t Count, void* Buffer);
