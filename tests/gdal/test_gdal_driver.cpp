@@ -171,6 +171,14 @@ TEST_F(Gdal_Driver, NamedItRefusesAWrongSizeInLoadsWordsAndTakesAnyNameOfAPyrami
   const TDataset other_name = Open((Folder / "ramp.bin").string(), true);
   ASSERT_NE(other_name, nullptr);
   EXPECT_EQ(other_name->GetRasterXSize(), 4);
+  // A cell written would leave the coarser layers stale: no update.
+  Write_Bytes(Folder / "ramp.PYR", Noise(21, 1));
+  TGdal_Errors errors;
+  EXPECT_EQ(GDALDataset::Open((Folder / "ramp.PYR").c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE),
+            nullptr);
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{
+                                 "The Orvane driver opens pyramid files for reading only: make a "
+                                 "new one with gdal_translate -of Orvane"});
 }
 
 TEST_F(Gdal_Driver, ShowsAPyramidAsOneGrayBandWithEveryCoarserLayerAnOverview) {
