@@ -1,6 +1,6 @@
 # Shared by the comparison scripts of bench/: the build to time, a scratch
-# folder removed at the end, GDAL's view of a raw layer, and the figures'
-# arithmetic. Sourced, not run.
+# folder removed at the end, a shaded layer, GDAL's view of a raw layer, and
+# the figures' arithmetic. Sourced, not run.
 
 # compare_start [BUILD_DIR]: sets build, cli (its orvane-cli, which must be
 # built) and work (a scratch folder, removed when the script ends).
@@ -21,6 +21,22 @@ envi_raw() {
   ln "$1" "$work/gdal.raw"
   printf 'ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 1\ninterleave = bsq\nbyte order = 0\n' \
     "$2" "$2" >"$work/gdal.hdr"
+}
+
+# shaded_layer FILE SIDE: a layer of smooth shading with a little sensor
+# noise (so that deflate has something to do), SIDE cells a side, into FILE.
+shaded_layer() {
+  /usr/bin/python3 - "$1" "$2" <<'PYTHON'
+import sys
+import numpy as np
+side = int(sys.argv[2])
+u = np.arange(side, dtype=np.float32) / side
+x, y = np.meshgrid(u, u)
+noise = np.random.default_rng(5).integers(-3, 4, (side, side))
+shade = 128 + 60 * np.sin(5 * x + 3 * y) + 40 * np.cos(11 * y * x) + \
+    20 * np.sin(37 * x) * np.cos(23 * y) + noise
+np.clip(shade, 0, 255).astype(np.uint8).tofile(sys.argv[1])
+PYTHON
 }
 
 # measured COMMAND...: runs it, its peak memory in KiB left in $work/peak.

@@ -28,17 +28,7 @@ echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /pr
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$benchmarks" "$runs"
 
-/usr/bin/python3 - "$work/layer.16K" $side <<'PYTHON'
-import sys
-import numpy as np
-side = int(sys.argv[2])
-u = np.arange(side, dtype=np.float32) / side
-x, y = np.meshgrid(u, u)
-noise = np.random.default_rng(5).integers(-3, 4, (side, side))
-shade = 128 + 60 * np.sin(5 * x + 3 * y) + 40 * np.cos(11 * y * x) + \
-    20 * np.sin(37 * x) * np.cos(23 * y) + noise
-np.clip(shade, 0, 255).astype(np.uint8).tofile(sys.argv[1])
-PYTHON
+shaded_layer "$work/layer.16K" $side
 envi_raw "$work/layer.16K" $side
 gdal_translate -q -of GTiff -co TILED=YES "$work/gdal.raw" "$work/plain.tif"
 gdal_translate -q -of GTiff -co TILED=YES -co COMPRESS=DEFLATE "$work/gdal.raw" "$work/deflate.tif"

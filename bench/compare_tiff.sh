@@ -23,17 +23,7 @@ runs=${RUNS:-3}
 ensure_packages gdal-bin libvips-tools imagemagick python3-numpy time
 compare_start "${1:-}"
 side=16384
-/usr/bin/python3 - "$work/layer.16K" $side <<'PYTHON'
-import sys
-import numpy as np
-side = int(sys.argv[2])
-u = np.arange(side, dtype=np.float32) / side
-x, y = np.meshgrid(u, u)
-noise = np.random.default_rng(5).integers(-3, 4, (side, side))
-shade = 128 + 60 * np.sin(5 * x + 3 * y) + 40 * np.cos(11 * y * x) + \
-    20 * np.sin(37 * x) * np.cos(23 * y) + noise
-np.clip(shade, 0, 255).astype(np.uint8).tofile(sys.argv[1])
-PYTHON
+shaded_layer "$work/layer.16K" $side
 envi_raw "$work/layer.16K" $side
 # ImageMagick's policy for the run: Debian's refuses pictures over 16000 pixels.
 mkdir "$work/magick"
