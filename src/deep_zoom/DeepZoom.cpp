@@ -1,14 +1,11 @@
 #include "DeepZoom.h"
 
-#include <stdexcept>
-
 #include "DeepZoomNames.h"
 #include "DeepZoomPage.h"
 #include "DeepZoomTiles.h"
 #include "OwnOutputs.h"
-#include "SaveFolder.h"
+#include "SharedFolderSave.h"
 #include "StopSignals.h"
-#include "ViewerFiles.h"
 
 namespace {
 
@@ -26,27 +23,19 @@ std::vector<std::string> Write_Deep_Zoom(const TCell* Pyramid, std::int32_t L,
   const std::string format = Tile_Extension(Settings.Format);
   const std::int32_t side = Layer_Geometry(L).Side;
   const TViewer_Files viewer;
-  // Refused before anything is made; and again once the image is whole, for
-  // what was put in the way meanwhile.
-  bool viewer_there = Check_Own_Outputs(Input, names, viewer);
-
-  TSave_Folder save(names.Folder);
-  Write_Tiles(Pyramid, L, Settings, save, names.Files, Progress);
-  TStop_Signals::Stop_If_Asked();
-  Write_Text(save, names.Descriptor, Deep_Zoom_Descriptor(side, format));
-  if (!viewer_there) viewer.Copy_Into(save, Viewer_Folder);
-  Write_Text(save, names.Page, Deep_Zoom_Page(names.Base, side, format));
-  TStop_Signals::Stop_If_Asked();
-  const bool viewer_made = !viewer_there;
-  viewer_there = Check_Own_Outputs(Input, names, viewer);
-  // The viewer a folder shares is brought up to date before the image that
-  // uses it: the old page works with it as well as the new one.
-  if (viewer_there) viewer.Bring_Up_To_Date(names.Folder / Viewer_Folder);
-  TStop_Signals::Stop_If_Asked();
-  // The page last: once it is there, all it shows is there too.
-  std::vector<std::string> committed = {names.Files, names.Descriptor};
-  if (viewer_made && !viewer_there) committed.emplace_back(Viewer_Folder);
-  committed.push_back(names.Page);
-  save.Commit(committed);
-  return {names.Files, names.Descriptor, Viewer_Folder, names.Page};
+  return Save_With_Shared_Folders({
+      .Folder = names.Folder,
+      .Shown_Folder = names.Shown_Folder,
+      .Shared = {&viewer},
+      .Check = [&] { Check_Own_Outputs(Input, names, viewer); },
+      .Write =
+          [&](const TSave_Folder& Save) {
+            Write_Tiles(Pyramid, L, Settings, Save, names.Files, Progress);
+            TStop_Signals::Stop_If_Asked();
+            Write_Text(Save, names.Descriptor, Deep_Zoom_Descriptor(side, format));
+            Write_Text(Save, names.Page, Deep_Zoom_Page(names.Base, side, format));
+          },
+      .First = {names.Files, names.Descriptor},
+      .Page = names.Page,
+  });
 }

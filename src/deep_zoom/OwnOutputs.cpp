@@ -125,15 +125,13 @@ void Check_Tiles_Folder(const std::string& Input, const TDeep_Zoom_Names& Names)
            ", which is no level or tile of a Deep Zoom image: not replaced");
 }
 
-bool Check_Viewer(const std::string& Input, const TDeep_Zoom_Names& Names,
+void Check_Viewer(const std::string& Input, const TDeep_Zoom_Names& Names,
                   const TViewer_Files& Viewer) {
-  const std::string folder = Names.Path(Viewer_Folder);
-  if (!Shared_Folder_There(folder, Names.Shown(Viewer_Folder))) return false;
+  const std::string folder = Names.Path(Viewer.Name());
   for (const TViewer_Files::TEntry& entry : Viewer.Entries())
     if (!entry.Folder)
       Check_Not_Input(Input, folder + "/" + entry.Name,
-                      Names.Shown(std::string(Viewer_Folder) + "/" + entry.Name));
-  return true;
+                      Names.Shown(Viewer.Name() + "/" + entry.Name));
 }
 
 }  // namespace
@@ -150,9 +148,9 @@ void Refuse_Folder_At(const std::string& Path, const std::string& Shown) {
   if (stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Refuse(Shown + ": Is a directory");
 }
 
-bool Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
+void Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
                        const TViewer_Files& Viewer) {
   Check_Texts(Input, Names);
   Check_Tiles_Folder(Input, Names);
-  return Check_Viewer(Input, Names, Viewer);
+  Check_Viewer(Input, Names, Viewer);
 }

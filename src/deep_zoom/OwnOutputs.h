@@ -10,9 +10,9 @@
 // pyramid file Input would take what is not the image's own: NAME.dzi or
 // NAME.html a folder or Input itself, a viewer file that is Input, Input
 // inside NAME_files, a NAME_files that holds anything but the levels and
-// tiles of a Deep Zoom image, an openseadragon that is no folder. Returns
-// whether the openseadragon folder is there, to be brought up to date.
-bool Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
+// tiles of a Deep Zoom image. The openseadragon folder's own rule is
+// Shared_Folder_There's.
+void Check_Own_Outputs(const std::string& Input, const TDeep_Zoom_Names& Names,
                        const TViewer_Files& Viewer);
 
 // The rules that the pyramid page's files follow too. Whether the folder

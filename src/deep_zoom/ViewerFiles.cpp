@@ -39,7 +39,8 @@ fs::path Shared_Files(const std::string& Name) {
   throw std::runtime_error(Name + " not found in " + at.string() + " or " + data.string());
 }
 
-TViewer_Files::TViewer_Files(const std::string& Name) : From(Shared_Files(Name)) {
+TViewer_Files::TViewer_Files(const std::string& Name)
+    : Folder_Name(Name), From(Shared_Files(Name)) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(From))
     Listed.push_back({fs::relative(entry.path(), From).string(), entry.is_directory()});
   // A folder's name comes before the names of what it holds.

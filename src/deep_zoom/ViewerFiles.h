@@ -30,6 +30,8 @@ public:
   };
   // Its files and folders, each folder before what it holds.
   const std::vector<TEntry>& Entries() const { return Listed; }
+  // The folder's name beside the page.
+  const std::string& Name() const { return Folder_Name; }
 
   // A new viewer folder of Name in the save folder.
   void Copy_Into(const TSave_Folder& Folder, const std::string& Name) const;
@@ -39,6 +41,7 @@ public:
   void Bring_Up_To_Date(const std::filesystem::path& Viewer) const;
 
 private:
+  std::string Folder_Name;
   std::filesystem::path From;
   std::vector<TEntry> Listed;
 };
