@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -35,6 +34,7 @@
 #include "LeaseHolder.h"
 #include "RecordingCommands.h"
 #include "Sanitizers.h"
+#include "StalledWrites.h"
 #include "SyscallFilters.h"
 
 namespace {
@@ -268,6 +268,12 @@ struct TOutcome {
   int Lines = -1;
 };
 
+// The kind of temporary file a save writes: one without a name (where the
+// file system has them), a named one (the kernel made to refuse unnamed
+// files, as NFS and FAT do), or a named one through a FUSE view of the
+// folder (bindfs) rather than in the folder itself.
+enum class TTemporary { Unnamed, Named, On_Fuse };
+
 // Converts Input in the current folder: as nobody, under a file-size limit
 // or on a file system without unnamed files when the case says so.
 struct TSave_Case {
@@ -280,9 +286,11 @@ struct TSave_Case {
   std::function<void(TSnapshot&)> Change = [](TSnapshot&) {};
   bool As_Nobody = false;
   rlim_t File_Size_Limit = RLIM_INFINITY;
-  bool No_Unnamed_Files = false;
-  int Signal = 0;  // sent once the save is under way; Code and Lines are then not looked at
-  int Depth = 0;   // folders of 200-byte names the case's folder lies below
+  // The kinds of temporary file the case is run with, once each.
+  std::vector<TTemporary> Temporaries = {TTemporary::Unnamed};
+  // Sent while the save stalls in its first write; Code and Lines are then not looked at.
+  int Signal = 0;
+  int Depth = 0;  // folders of 200-byte names the case's folder lies below
   // Run in the converting child just before the conversion.
   std::function<void()> In_Child = [] {};
   bool Signal_Ignored = false;  // the child ignores Signal: the save goes on to its end
@@ -297,16 +305,25 @@ struct TSave_Case {
   // overwrite leaves it: never of the whole size with its end unwritten.
   bool Left_Short = false;
   const char* Needs = "";  // what the machine lacks when Build ends as Unavailable
-  // Converted through a FUSE view of the folder (bindfs), a file system
-  // without unnamed files, rather than in the folder itself.
-  bool On_Fuse = false;
+  TTemporary Temporary = TTemporary::Unnamed;  // the one of Temporaries this run has
 };
+
+// Each case once for each kind of temporary file it names, that kind told in its name.
+std::vector<TSave_Case> Each_Temporary(const std::vector<TSave_Case>& Cases) {
+  std::vector<TSave_Case> runs;
+  for (const TSave_Case& c : Cases)
+    for (const TTemporary kind : c.Temporaries) {
+      runs.push_back(c);
+      runs.back().Temporary = kind;
+    }
+  return runs;
+}
 
 void PrintTo(const TSave_Case& Case, std::ostream* Out) { *Out << Case.What; }
 
-void Convert(const TSave_Case& Case, TOutcome& Outcome) {
+void Convert(const TSave_Case& Case, TOutcome& Outcome, const TStalled_Writes* Stall) {
   umask(022);
-  if (Case.No_Unnamed_Files && !Refuse_Unnamed_Files()) _exit(80);
+  if (Case.Temporary == TTemporary::Named && !Refuse_Unnamed_Files()) _exit(80);
   const rlimit limit{Case.File_Size_Limit, Case.File_Size_Limit};
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(81);
   // A signal that dumps core must not leave a core file in the case's folder.
@@ -315,6 +332,7 @@ void Convert(const TSave_Case& Case, TOutcome& Outcome) {
   if (Case.Signal_Ignored) signal(Case.Signal, SIG_IGN);
   if (Case.As_Nobody && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(82);
   Case.In_Child();
+  if (Stall != nullptr && !Stall->Install_In_Child()) _exit(87);
   Recording_Commands commands;
   commands.Reset_Pyramid();
   int code = 0;
@@ -347,27 +365,6 @@ bool Cut_Short(const TSnapshot& After, const TSnapshot& Expected) {
       return false;
   }
   return true;
-}
-
-// Whether the child Pid holds open a file in Folder other than Input that
-// has room for more than the old pyramid's bytes: the save is then under way.
-bool Save_Under_Way(pid_t Pid, const std::string& Folder, const std::string& Input) {
-  const std::string fds = "/proc/" + std::to_string(Pid) + "/fd";
-  DIR* dir = opendir(fds.c_str());
-  if (dir == nullptr) return false;
-  bool saving = false;
-  while (const dirent* d = readdir(dir)) {
-    char target[4096];
-    const std::string fd = fds + "/" + d->d_name;
-    const ssize_t n = readlink(fd.c_str(), target, sizeof target);
-    struct stat st {};
-    const std::string path(target, std::size_t(std::max<ssize_t>(n, 0)));
-    if (path.rfind(Folder + "/", 0) == 0 && path != Folder + "/" + Input &&
-        stat(fd.c_str(), &st) == 0 && st.st_size > off_t(Old_Bytes.size()))
-      saving = true;
-  }
-  closedir(dir);
-  return saving;
 }
 
 // A FUSE view (bindfs) of Source at Point while this lives: a file system
@@ -481,21 +478,23 @@ protected:
 
     char path[4096];
     const ssize_t n = readlink(Descriptor_Path(work).c_str(), path, sizeof path);
-    std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
-    const TFuse_View fuse(Case.On_Fuse ? folder : "", Path("fuse"));
-    if (Case.On_Fuse && !fuse.Mounted) {
+    const std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));
+    const bool on_fuse = Case.Temporary == TTemporary::On_Fuse;
+    const TFuse_View fuse(on_fuse ? folder : "", Path("fuse"));
+    if (on_fuse && !fuse.Mounted) {
       Not_Given.push_back(std::string(Case.What) + ": needs bindfs (apt-get install bindfs)");
       return Clean_Up(top, work);
     }
-    const int converting = Case.On_Fuse ? open(fuse.Point.c_str(), O_RDONLY | O_DIRECTORY) : work;
-    if (Case.On_Fuse) folder = fuse.Point;
+    const int converting = on_fuse ? open(fuse.Point.c_str(), O_RDONLY | O_DIRECTORY) : work;
+    std::optional<TStalled_Writes> stall;
+    if (Case.Signal != 0) stall.emplace();
 
     auto* outcome = static_cast<TOutcome*>(
         mmap(nullptr, sizeof(TOutcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     *outcome = {};
     const pid_t pid = Start_Child([&] {
       if (fchdir(converting) != 0) return 83;
-      Convert(Case, *outcome);
+      Convert(Case, *outcome, stall ? &*stall : nullptr);
       return 0;
     });
     std::atomic<bool> converted{false};
@@ -513,13 +512,13 @@ protected:
         if (fd >= 0) close(fd);
       });
     int status = 0;
-    if (Case.Signal != 0) {
-      while (!Save_Under_Way(pid, folder, Case.Input) && waitpid(pid, &status, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (stall) {
+      EXPECT_TRUE(stall->Wait_For_First(pid)) << "the save never wrote";
       kill(pid, Case.Signal);
+      stall->Let_Go_Until_End(pid);
     }
     waitpid(pid, &status, 0);
-    if (Case.On_Fuse) {
+    if (on_fuse) {
       close(converting);
       TFuse_View::Wait_For_Releases(work);
     }
@@ -591,7 +590,7 @@ const std::string Long_Name = std::string(251, 'n');
 
 // What a user's files meet, one case each: real faults, and the file that
 // was there before in every shape it can take.
-const TSave_Case Real_Fault_Cases[] = {
+const std::vector<TSave_Case> Real_Fault_Cases = {
     {.What = "a new pyramid",
      .Build = [] { Put("FACE.002", Layer_002); },
      .Input = "FACE.002",
@@ -772,20 +771,9 @@ const TSave_Case Real_Fault_Cases[] = {
      .Input = "FACE.1K",
      .Code = 101,
      .Lines = 14,
-     .File_Size_Limit = 1000000},
-    {.What = "past the file-size limit without unnamed files, the disk is full and the old file "
-             "whole",
-     .Build =
-         [] {
-           Sparse("FACE.1K", 1048576);
-           Put("FACE.PYR", Old_Bytes);
-         },
-     .Input = "FACE.1K",
-     .Code = 101,
-     .Lines = 14,
      .File_Size_Limit = 1000000,
-     .No_Unnamed_Files = true},
-    {.What = "without unnamed files a named temporary file replaces the pyramid",
+     .Temporaries = {TTemporary::Unnamed, TTemporary::Named}},
+    {.What = "another user's private pyramid is replaced",
      .Build =
          [] {
            Put("FACE.002", Layer_002);
@@ -795,14 +783,7 @@ const TSave_Case Real_Fault_Cases[] = {
      .Code = 0,
      .Lines = 15,
      .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); },
-     .No_Unnamed_Files = true},
-    {.What = "on FUSE (bindfs), which has no unnamed files, a named file replaces the pyramid",
-     .Build = Layer_And_Old_Pyramid,
-     .Input = "FACE.002",
-     .Code = 0,
-     .Lines = 15,
-     .Change = Pyramid_Becomes_New,
-     .On_Fuse = true},
+     .Temporaries = {TTemporary::Named, TTemporary::On_Fuse}},
     {.What = "a relative link in a folder whose path is longer than PATH_MAX",
      .Build =
          [] {
@@ -821,14 +802,7 @@ const TSave_Case Real_Fault_Cases[] = {
      .Code = 0,
      .Lines = 15,
      .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
-     .Needs = "inode flags (chattr +a)"},
-    {.What = "an append-only folder without unnamed files is written in place",
-     .Build = [] { Append_Only_Folder(true); },
-     .Input = "log/FACE.002",
-     .Code = 0,
-     .Lines = 15,
-     .Change = [](TSnapshot& s) { Becomes_New(s, "log/FACE.PYR"); },
-     .No_Unnamed_Files = true,
+     .Temporaries = {TTemporary::Unnamed, TTemporary::Named},
      .Needs = "inode flags (chattr +a)"},
     {.What = "an append-only folder that the user may not read is still known as one",
      .Build =
@@ -1029,7 +1003,10 @@ const TSave_Case Real_Fault_Cases[] = {
 std::string Case_Name(const testing::TestParamInfo<TSave_Case>& Info) {
   std::string name;
   bool word_start = true;
-  for (const char c : std::string(Info.param.What)) {
+  const char* kind = Info.param.Temporary == TTemporary::Named     ? " with a named temporary file"
+                     : Info.param.Temporary == TTemporary::On_Fuse ? " on FUSE (bindfs)"
+                                                                   : "";
+  for (const char c : std::string(Info.param.What) + kind) {
     if (c == '\'') continue;  // "the user's" is one word
     if (!std::isalnum(static_cast<unsigned char>(c))) {
       word_start = true;
@@ -1048,7 +1025,8 @@ TEST_P(Saving_Case, LeavesTheFolderAsExpected) {
   Skip_Those_Not_Given();
 }
 
-INSTANTIATE_TEST_SUITE_P(RealFaults, Saving_Case, testing::ValuesIn(Real_Fault_Cases), Case_Name);
+INSTANTIATE_TEST_SUITE_P(RealFaults, Saving_Case,
+                         testing::ValuesIn(Each_Temporary(Real_Fault_Cases)), Case_Name);
 
 // Running out of descriptors while the replace is prepared is an error with
 // the old file whole, never a quiet change to writing in place.
@@ -1101,117 +1079,89 @@ TEST_F(Saving, APlantedLinkIsRefusedByTheKernelsLinkPolicy) {
        .Lines = 13});
 }
 
-// The folder of a case that writes a 1431655765-byte pyramid, and what it holds converted.
-void Large_Pyramid_Case() {
-  Sparse("FACE.32K", 1073741824);
+// The folder of a case that writes an 87381-byte pyramid, and what it holds converted.
+void Small_Pyramid_Case() {
+  Sparse("FACE.256", 65536);
   Put("FACE.PYR", Old_Bytes);
 }
-void Large_Pyramid_Converted(TSnapshot& S) { S["FACE.PYR"].Content = "1431655765 bytes"; }
+void Small_Pyramid_Converted(TSnapshot& S) { S["FACE.PYR"].Content = "87381 bytes"; }
 
-bool Room_For_Large_Pyramid(const std::string& Folder) {
-  struct statvfs fs {};
-  return statvfs(Folder.c_str(), &fs) == 0 &&
-         std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) >= (std::int64_t{2} << 30);
-}
-
-// Killed in the middle of writing a 1431655765-byte pyramid, the program
-// leaves the folder as it was, or holding the new pyramid, and nothing else.
-const TSave_Case Interrupted_Cases[] = {
-    {.What = "SIGKILL",
-     .Build = Large_Pyramid_Case,
-     .Input = "FACE.32K",
-     .Change = Large_Pyramid_Converted,
-     .Signal = SIGKILL},
-    {.What = "SIGINT without unnamed files",
-     .Build = Large_Pyramid_Case,
-     .Input = "FACE.32K",
-     .Change = Large_Pyramid_Converted,
-     .No_Unnamed_Files = true,
-     .Signal = SIGINT},
-    {.What = "SIGTERM without unnamed files",
-     .Build = Large_Pyramid_Case,
-     .Input = "FACE.32K",
-     .Change = Large_Pyramid_Converted,
-     .No_Unnamed_Files = true,
-     .Signal = SIGTERM},
-    {.What = "SIGTERM while written in place: the pyramid is left short, not whole-sized",
-     .Build =
-         [] {
-           Large_Pyramid_Case();
-           if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
-         },
-     .Input = "FACE.32K",
-     .Change =
-         [](TSnapshot& s) {
-           Large_Pyramid_Converted(s);
-           s["copy.PYR"].Content = s["FACE.PYR"].Content;
-         },
-     .Signal = SIGTERM,
-     .Left_Short = true},
-    {.What = "SIGTERM ignored by the program: the save goes on to its end",
-     .Build = Large_Pyramid_Case,
-     .Input = "FACE.32K",
-     .Lines = 15,
-     .Change = Large_Pyramid_Converted,
-     .No_Unnamed_Files = true,
-     .Signal = SIGTERM,
-     .Signal_Ignored = true},
-    {.What = "SIGHUP ignored as nohup ignores it: the save goes on to its end",
-     .Build = Large_Pyramid_Case,
-     .Input = "FACE.32K",
-     .Lines = 15,
-     .Change = Large_Pyramid_Converted,
-     .No_Unnamed_Files = true,
-     .Signal = SIGHUP,
-     .Signal_Ignored = true},
-};
-
-// Each signal whose default action ends the program (beyond SIGINT and
-// SIGTERM above) removes the named temporary file before it ends it.
-std::vector<TSave_Case> Ending_Signal_Cases() {
+// Signalled while the save stalls in its first write, the program leaves the
+// folder as it was, or holding the new pyramid, and nothing else.
+std::vector<TSave_Case> Interrupted_Cases() {
+  std::vector<TSave_Case> cases = {
+      {.What = "SIGKILL",
+       .Build = Small_Pyramid_Case,
+       .Input = "FACE.256",
+       .Change = Small_Pyramid_Converted,
+       .Signal = SIGKILL},
+      {.What = "SIGINT",
+       .Build = Small_Pyramid_Case,
+       .Input = "FACE.256",
+       .Change = Small_Pyramid_Converted,
+       .Temporaries = {TTemporary::Named},
+       .Signal = SIGINT},
+      {.What = "SIGTERM",
+       .Build = Small_Pyramid_Case,
+       .Input = "FACE.256",
+       .Change = Small_Pyramid_Converted,
+       .Temporaries = {TTemporary::Named},
+       .Signal = SIGTERM},
+      {.What = "SIGTERM while written in place: the pyramid is left short, not whole-sized",
+       .Build =
+           [] {
+             Small_Pyramid_Case();
+             if (link("FACE.PYR", "copy.PYR") != 0) _exit(96);
+           },
+       .Input = "FACE.256",
+       .Change =
+           [](TSnapshot& s) {
+             Small_Pyramid_Converted(s);
+             s["copy.PYR"].Content = s["FACE.PYR"].Content;
+           },
+       .Signal = SIGTERM,
+       .Left_Short = true},
+      {.What = "SIGTERM ignored by the program: the save goes on to its end",
+       .Build = Small_Pyramid_Case,
+       .Input = "FACE.256",
+       .Lines = 15,
+       .Change = Small_Pyramid_Converted,
+       .Temporaries = {TTemporary::Named},
+       .Signal = SIGTERM,
+       .Signal_Ignored = true},
+      {.What = "SIGHUP ignored as nohup ignores it: the save goes on to its end",
+       .Build = Small_Pyramid_Case,
+       .Input = "FACE.256",
+       .Lines = 15,
+       .Change = Small_Pyramid_Converted,
+       .Temporaries = {TTemporary::Named},
+       .Signal = SIGHUP,
+       .Signal_Ignored = true},
+  };
+  // Each signal whose default action ends the program (beyond SIGINT and
+  // SIGTERM above) removes the named temporary file before it ends it.
   const std::pair<int, const char*> ending[] = {
       {SIGABRT, "SIGABRT"},   {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},   {SIGRTMIN, "SIGRTMIN"},
       {SIGRTMAX, "SIGRTMAX"}, {SIGBUS, "SIGBUS"},   {SIGSEGV, "SIGSEGV"},
   };
-  std::vector<TSave_Case> cases;
   for (const auto& [signal, name] : ending)
     cases.push_back({.What = name,
                      .Build =
                          [signal = signal] {
                            Needs_Default_Action(signal);
-                           Large_Pyramid_Case();
+                           Small_Pyramid_Case();
                          },
-                     .Input = "FACE.32K",
-                     .Change = Large_Pyramid_Converted,
-                     .No_Unnamed_Files = true,
+                     .Input = "FACE.256",
+                     .Change = Small_Pyramid_Converted,
+                     .Temporaries = signal == SIGABRT
+                                        ? std::vector{TTemporary::Named, TTemporary::On_Fuse}
+                                        : std::vector{TTemporary::Named},
                      .Signal = signal,
                      .Needs = "the signal at its default action (a sanitizer handles it)"});
-  // A smaller pyramid there: every byte read and written goes through the daemon.
-  cases.push_back({.What = "SIGABRT on FUSE (bindfs)",
-                   .Build =
-                       [] {
-                         Sparse("FACE.16K", 268435456);
-                         Put("FACE.PYR", Old_Bytes);
-                       },
-                   .Input = "FACE.16K",
-                   .Change = [](TSnapshot& s) { s["FACE.PYR"].Content = "357913941 bytes"; },
-                   .Signal = SIGABRT,
-                   .On_Fuse = true});
   return cases;
 }
 
-// The cases that write a large pyramid, which needs room.
-class Large_Saving_Case : public Saving_Case {};
-
-TEST_P(Large_Saving_Case, LeavesTheFolderAsExpected) {
-  if (!Room_For_Large_Pyramid(Folder)) GTEST_SKIP() << "less than 2 GiB free in " << Folder;
-  Run(GetParam());
-  Skip_Those_Not_Given();
-}
-
-INSTANTIATE_TEST_SUITE_P(Interrupted, Large_Saving_Case, testing::ValuesIn(Interrupted_Cases),
-                         Case_Name);
-INSTANTIATE_TEST_SUITE_P(EndingSignals, Large_Saving_Case, testing::ValuesIn(Ending_Signal_Cases()),
-                         Case_Name);
+INSTANTIATE_TEST_SUITE_P(Interrupted, Saving_Case,
+                         testing::ValuesIn(Each_Temporary(Interrupted_Cases())), Case_Name);
 
 }  // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// A stall point for a forked child (seccomp user notification): every write
+// of the child to a file (write or pwrite on a descriptor past standard
+// error) waits until the test lets it go. So a test can signal a save in the
+// middle of writing a small file, at the same point on every run.
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "SyscallFilters.h"
+
+class TStalled_Writes {
+public:
+  TStalled_Writes() { Ready = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Sockets) == 0; }
+  ~TStalled_Writes() {
+    for (const int fd : {Sockets[0], Sockets[1], Listener})
+      if (fd >= 0) close(fd);
+  }
+  TStalled_Writes(const TStalled_Writes&) = delete;
+  TStalled_Writes& operator=(const TStalled_Writes&) = delete;
+
+  // In the child: installs the stall and hands its listener to the test.
+  bool Install_In_Child() const {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, 2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    const int listener = static_cast<int>(
+        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+    if (listener < 0) return false;
+    char byte = 'l';
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &listener, sizeof(int));
+    const bool sent = sendmsg(Sockets[1], &message, 0) == 1;
+    close(listener);
+    return sent;
+  }
+
+  // In the test: waits until the child Pid stalls in its first write to a
+  // file (true), or ends without one (false), leaving it to be reaped.
+  bool Wait_For_First(pid_t Pid) {
+    if (!Take_Listener(Pid)) return false;
+    while (!Ended(Pid)) {
+      if (Next(Stalled)) return true;
+    }
+    return false;
+  }
+
+  // Lets the stalled write and every later one go on until the child Pid ends.
+  void Let_Go_Until_End(pid_t Pid) {
+    if (Listener < 0) return;
+    if (Stalled.id != 0) Continue(Stalled);
+    while (!Ended(Pid)) {
+      seccomp_notif next{};
+      if (Next(next)) Continue(next);
+    }
+  }
+
+  bool Ready = false;
+
+private:
+  bool Take_Listener(pid_t Pid) {
+    pollfd wait{Sockets[0], POLLIN, 0};
+    while (Listener < 0 && !Ended(Pid)) {
+      if (poll(&wait, 1, 10) <= 0) continue;
+      char byte = 0;
+      iovec data{&byte, 1};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+      msghdr message{};
+      message.msg_iov = &data;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      if (recvmsg(Sockets[0], &message, MSG_CMSG_CLOEXEC) != 1) return false;
+      const cmsghdr* rights = CMSG_FIRSTHDR(&message);
+      if (rights == nullptr || rights->cmsg_type != SCM_RIGHTS) return false;
+      std::memcpy(&Listener, CMSG_DATA(rights), sizeof(int));
+    }
+    return Listener >= 0;
+  }
+
+  // A notification within 10 ms.
+  bool Next(seccomp_notif& Notification) const {
+    pollfd wait{Listener, POLLIN, 0};
+    if (poll(&wait, 1, 10) <= 0 || !(wait.revents & POLLIN)) return false;
+    std::memset(&Notification, 0, sizeof Notification);
+    return ioctl(Listener, SECCOMP_IOCTL_NOTIF_RECV, &Notification) == 0;
+  }
+
+  void Continue(const seccomp_notif& Notification) const {
+    seccomp_notif_resp answer{};
+    answer.id = Notification.id;
+    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    ioctl(Listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);  // ENOENT: the call was ended
+  }
+
+  static bool Ended(pid_t Pid) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == Pid;
+  }
+
+  int Sockets[2] = {-1, -1};
+  int Listener = -1;
+  seccomp_notif Stalled{};
+};
