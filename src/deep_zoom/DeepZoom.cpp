@@ -27,7 +27,7 @@ std::vector<std::string> Write_Deep_Zoom(const TCell* Pyramid, std::int32_t L,
       .Folder = names.Folder,
       .Shown_Folder = names.Shown_Folder,
       .Shared = {&viewer},
-      .Check = [&] { Check_Own_Outputs(Input, names, viewer); },
+      .Check = [&](TChecked_Names& Checked) { Check_Own_Outputs(Input, names, viewer, Checked); },
       .Write =
           [&](const TSave_Folder& Save) {
             Write_Tiles(Pyramid, L, Settings, Save, names.Files, Progress);

@@ -12,7 +12,7 @@ std::vector<std::string> Write_Pyramid_Page(const std::string& Folder) {
       .Folder = Folder,
       .Shown_Folder = Folder,
       .Shared = {&viewer, &scripts},
-      .Check = [&] { Refuse_Folder_At(shown_page, shown_page); },
+      .Check = [&](TChecked_Names& Checked) { Check_Text(Folder, shown_page, Page_Name, Checked); },
       .Write =
           [&](const TSave_Folder& Save) {
             Save.Write_File(Page_Name, page.data(), static_cast<std::int64_t>(page.size()));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnOutputs.h"
 #include "SaveFolder.h"
 #include "ViewerFiles.h"
 
@@ -17,9 +18,10 @@ struct TShared_Save {
   std::filesystem::path Shown_Folder;  // the same, as messages name it
   std::vector<const TViewer_Files*> Shared;
   // Raises EOutput_Refused (DeepZoom.h) for what is in the way of the own
-  // names: before anything is made, and again once all is written, for what
-  // was put there meanwhile.
-  std::function<void()> Check;
+  // names, and notes what it found at each: before anything is made, and
+  // again once all is written, for what was put there meanwhile. The commit
+  // replaces only what the second one found.
+  std::function<void(TChecked_Names&)> Check;
   std::function<void(const TSave_Folder&)> Write;  // the own names, the page among them
   std::vector<std::string> First;  // own names that take theirs before the shared folders
   std::string Page;                // the name taken last

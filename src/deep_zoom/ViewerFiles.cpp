@@ -1,32 +1,15 @@
 #include "ViewerFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
 #include "FileLayer.h"
-#include "SaveFile.h"
+#include "FilesBeneath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether File is a regular file of exactly these bytes.
-bool Holds(const fs::path& File, const std::string& Bytes) {
-  struct stat st {};
-  if (stat(File.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size != static_cast<off_t>(Bytes.size()))
-    return false;
-  try {
-    return Read_Whole_File(File.string()) == Bytes;
-  } catch (const EInOutError&) {
-    return false;  // then it is replaced, and its saving says what is wrong
-  }
-}
 
 }  // namespace
 
@@ -61,18 +44,15 @@ void TViewer_Files::Copy_Into(const TSave_Folder& Folder, const std::string& Nam
   }
 }
 
-void TViewer_Files::Bring_Up_To_Date(const fs::path& Viewer) const {
+void TViewer_Files::Bring_Up_To_Date(const TSave_Folder& Folder, const fs::path& Shown) const {
   for (const TEntry& entry : Listed) {
-    const fs::path to = Viewer / entry.Name;
-    if (entry.Folder) {
-      if (mkdir(to.c_str(), 0777) != 0 && errno != EEXIST)
-        Naming_File(to.string(), [] { Raise_Errno(); });
-      continue;
-    }
-    const std::string bytes = Read_Whole_File((From / entry.Name).string());
-    if (Holds(to, bytes)) continue;
-    TSave_File file(to.string());
-    file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    file.Commit();
+    const std::string to = Folder_Name + "/" + entry.Name;
+    const std::string bytes = entry.Folder ? "" : Read_Whole_File((From / entry.Name).string());
+    Naming_File((Shown / entry.Name).string(), [&] {
+      if (entry.Folder)
+        Make_Folder_Beneath(Folder.Folder(), to);
+      else
+        Save_File_Beneath(Folder.Folder(), to, bytes);
+    });
   }
 }

@@ -35,10 +35,11 @@ public:
 
   // A new viewer folder of Name in the save folder.
   void Copy_Into(const TSave_Folder& Folder, const std::string& Name) const;
-  // The existing folder Viewer brought up to date file by file, each
-  // file replaced whole unless it holds the same bytes already; what else it
-  // holds is left as it is.
-  void Bring_Up_To_Date(const std::filesystem::path& Viewer) const;
+  // The existing folder Name in the save's folder brought up to date file by
+  // file through descriptors (FilesBeneath.h), each file replaced whole unless
+  // it holds the same bytes already; what else it holds is left as it is.
+  // Errors name the files below Shown, the folder as messages name it.
+  void Bring_Up_To_Date(const TSave_Folder& Folder, const std::filesystem::path& Shown) const;
 
 private:
   std::string Folder_Name;

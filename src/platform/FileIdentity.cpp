@@ -102,11 +102,16 @@ bool Take_Identity(int From, int To, const struct stat& Old) {
          Copy_Attributes(From, To);
 }
 
-bool Take_Mode_And_Owner(int Folder_Fd, const char* Name, const struct stat& Old) {
-  // Not every user may give a file away; one may still give it a group of
+bool Take_Mode_And_Owner(int Fd, const struct stat& Old) {
+  // Not every user may give an entry away; one may still give it a group of
   // theirs, and where neither is allowed it stays the user's.
-  if (fchownat(Folder_Fd, Name, Old.st_uid, Old.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
-      fchownat(Folder_Fd, Name, uid_t(-1), Old.st_gid, AT_SYMLINK_NOFOLLOW) != 0 && errno != EPERM)
+  if (fchown(Fd, Old.st_uid, Old.st_gid) != 0 &&
+      (errno != EPERM || (fchown(Fd, uid_t(-1), Old.st_gid) != 0 && errno != EPERM)))
     return false;
-  return fchmodat(Folder_Fd, Name, Old.st_mode & 0777, 0) == 0;
+  struct stat now {};
+  if (fstat(Fd, &now) != 0) return false;
+  // Another user's mode (a page left writable by all in a shared folder)
+  // never goes to an entry of this user's, which keeps what the umask gave it.
+  if (now.st_uid != Old.st_uid) return true;
+  return fchmod(Fd, Old.st_mode & 0777) == 0;
 }

@@ -9,8 +9,10 @@
 // any of it cannot be given.
 bool Take_Identity(int From, int To, const struct stat& Old);
 
-// Gives the new file or folder Name in Folder_Fd the permission bits of the
-// old one (Old), and its owner and group as far as this program may give
-// them: a folder's files cannot be written in place instead. False, with
-// errno set, when the permission bits cannot be given.
-bool Take_Mode_And_Owner(int Folder_Fd, const char* Name, const struct stat& Old);
+// Gives the new file or folder Fd the owner and group of the old one (Old)
+// as far as this program may give them (a folder's files cannot be written
+// in place instead), and its permission bits where it then has the old one's
+// owner: a user's own entry keeps its mode, root keeps a user's, but another
+// user's mode is never given to an entry of this user's. False, with errno
+// set, when the permission bits cannot be given.
+bool Take_Mode_And_Owner(int Fd, const struct stat& Old);

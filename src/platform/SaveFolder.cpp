@@ -3,82 +3,79 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "FileIdentity.h"
 #include "FileLayer.h"
 #include "FolderChecks.h"
+#include "FolderTree.h"
+#include "RunMarker.h"
+#include "SameFile.h"
+#include "SaveLock.h"
 #include "SignalPolicy.h"
-#include "StopSignals.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
 namespace {
 
 // The temporary folder is the user's alone: nothing written is seen before
-// it is committed, whatever the modes it takes then.
+// it is committed, whatever the modes it takes then. In a set-group-ID
+// folder it takes that bit as well.
 constexpr mode_t Temporary_Mode = 0700;
 
-// Removes Path, relative to the folder Top, with everything inside it,
-// holding one descriptor at a time, so that even a program out of
-// descriptors (which may be why the save failed) can remove what it made
-// once it has let go of its own. Best effort: what cannot be removed stays.
-void Remove_Tree(int Top, const std::string& Path) {
-  if (unlinkat(Top, Path.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
-  if (unlinkat(Top, Path.c_str(), AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return;
-  std::vector<std::string> names;
-  const int fd = openat(Top, Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = fdopendir(fd);
+// Inside the temporary folder, where an old entry waits while its name is
+// given to the new one, on a file system whose rename cannot swap two names.
+// A save killed in that moment leaves the old entry there alone, and the
+// save that removes what it left gives the entry its name back.
+constexpr const char* Aside = ".orvane-aside";
+
+[[noreturn]] void Raise_Replaced() { Raise_Io_Error_Because(Access_Denied, "replaced meanwhile"); }
+
+bool Holds(int Folder, const char* Name, const TChecked_Name& Checked) {
+  struct stat now {};
+  return fstatat(Folder, Name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == Checked.Device &&
+         now.st_ino == Checked.Inode;
+}
+
+// Whether the entry of status Entry has the form of a save's temporary
+// folder: a folder of this user's, of the mode such a folder is made with.
+bool Looks_Temporary(const struct stat& Entry) {
+  const mode_t mode = Entry.st_mode & 07777;
+  return S_ISDIR(Entry.st_mode) && Entry.st_uid == geteuid() &&
+         (mode == Temporary_Mode || mode == (Temporary_Mode | S_ISGID));
+}
+
+// Gives the entries that a killed save had moved aside their names back,
+// where nothing has taken them since.
+void Restore_Asides(int Leftover, int Folder_Fd) {
+  const int aside = openat(Leftover, Aside, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* dir = aside < 0 ? nullptr : fdopendir(aside);
   if (dir == nullptr) {
-    close(fd);
+    if (aside >= 0) close(aside);
     return;
   }
   while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    const char* name = entry->d_name;
+    struct stat taken {};
+    if (std::string_view(name) == "." || std::string_view(name) == ".." ||
+        fstatat(Folder_Fd, name, &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+      continue;
+    if (renameat2(aside, name, Folder_Fd, name, RENAME_NOREPLACE) != 0 && errno == EINVAL)
+      renameat(aside, name, Folder_Fd, name);  // the lock is held: no save takes the name meanwhile
   }
   closedir(dir);
-  for (const std::string& name : names) Remove_Tree(Top, Path + "/" + name);
-  unlinkat(Top, Path.c_str(), AT_REMOVEDIR);
-}
-
-// The two names swap what they stand for; where the file system cannot swap
-// (EINVAL), the old one moves aside and the new one takes its place.
-bool Exchange(int From, int To, const char* Name) {
-  if (renameat2(From, Name, To, Name, RENAME_EXCHANGE) == 0) return true;
-  if (errno != EINVAL) return false;
-  const std::string aside = std::string(Name) + ".old";
-  if (renameat(To, Name, From, aside.c_str()) != 0) return false;
-  if (renameat(From, Name, To, Name) == 0 && renameat(From, aside.c_str(), From, Name) == 0)
-    return true;
-  const int error = errno;
-  renameat(From, aside.c_str(), To, Name);
-  errno = error;
-  return false;
-}
-
-// Whether Name in the folder is the temporary folder of a save into it:
-// a fresh name, a folder, this user's, of the mode such a folder is made with.
-bool Is_Temporary_Folder(int Folder_Fd, const char* Name) {
-  struct stat entry {};
-  return Is_Temporary_Name(Name) && fstatat(Folder_Fd, Name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISDIR(entry.st_mode) && entry.st_uid == geteuid() &&
-         (entry.st_mode & 07777) == Temporary_Mode;
 }
 
 // Removes the temporary folders that saves into the folder left when they
-// were killed (SIGKILL, a power loss). With the folder's lock held no save
-// into it is under way, so none of them is in use. A file save's temporary
-// file is a file, never a folder: it is left to its save.
+// were killed (SIGKILL, a power loss): only a folder marked by a run that is
+// gone. A folder that merely looks like one (a name, an owner, a mode) is
+// left, as is a file save's temporary file.
 void Remove_Leftovers(int Folder_Fd) {
   const int fd = fcntl(Folder_Fd, F_DUPFD_CLOEXEC, 0);
   DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
@@ -90,71 +87,138 @@ void Remove_Leftovers(int Folder_Fd) {
     return;
   }
   std::vector<std::string> leftovers;
-  while (const dirent* entry = readdir(dir))
-    if (Is_Temporary_Folder(Folder_Fd, entry->d_name)) leftovers.emplace_back(entry->d_name);
+  while (const dirent* entry = readdir(dir)) {
+    struct stat status {};
+    if (Is_Temporary_Name(entry->d_name) &&
+        fstatat(Folder_Fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        Looks_Temporary(status))
+      leftovers.emplace_back(entry->d_name);
+  }
   closedir(dir);
-  for (const std::string& name : leftovers) Remove_Tree(Folder_Fd, name);
+  for (const std::string& name : leftovers) {
+    const int leftover =
+        openat(Folder_Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    if (leftover < 0 || fstat(leftover, &status) != 0 || !Looks_Temporary(status) ||
+        Run_State_Of(leftover) != TRun_State::Gone) {
+      if (leftover >= 0) close(leftover);
+      continue;
+    }
+    Restore_Asides(leftover, Folder_Fd);
+    Empty_Folder(leftover);
+    const TChecked_Name emptied{name, true, status.st_dev, status.st_ino};
+    if (Holds(Folder_Fd, name.c_str(), emptied)) unlinkat(Folder_Fd, name.c_str(), AT_REMOVEDIR);
+  }
 }
 
-// One save at a time into a folder: a second waits for the first to end, so
-// that two commits never mix. The kernel lets go of the lock however the
-// program ends, and no lock file is left. Where the file system has no
-// locks at all there is nothing to wait for.
-void Lock_Folder(int Folder_Fd) {
-  while (flock(Folder_Fd, LOCK_EX) != 0) {
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return;
-    if (errno != EINTR || TStop_Signals::Stop_Asked()) Raise_Errno();
+// The two names swap what they stand for; where the file system cannot swap
+// (EINVAL), the old entry waits aside while the new one takes its name.
+// False, with errno set, when that fails (and what was moved is back).
+bool Swap(int Temporary_Fd, int Folder_Fd, const char* Name) {
+  if (renameat2(Temporary_Fd, Name, Folder_Fd, Name, RENAME_EXCHANGE) == 0) return true;
+  if (errno != EINVAL) return false;
+  if (mkdirat(Temporary_Fd, Aside, 0700) != 0 && errno != EEXIST) return false;
+  const int aside = openat(Temporary_Fd, Aside, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (aside < 0) return false;
+  bool swapped = false;
+  if (renameat(Folder_Fd, Name, aside, Name) == 0) {
+    swapped = renameat(Temporary_Fd, Name, Folder_Fd, Name) == 0;
+    const int error = errno;
+    if (swapped)
+      renameat(aside, Name, Temporary_Fd, Name);
+    else
+      renameat(aside, Name, Folder_Fd, Name);
+    errno = error;
   }
+  const int error = errno;
+  close(aside);
+  errno = error;
+  return swapped;
 }
 
 }  // namespace
 
-TSave_Folder::TSave_Folder(const std::string& Folder) : Folder_Fd(-1), Temporary_Fd(-1) {
+TSave_Folder::TSave_Folder(const std::string& Folder)
+    : Folder_Fd(-1), Temporary_Fd(-1), Lock_Fd(-1) {
   Ready_Signals_For_Saving();
-  // Opened for reading, which its lock needs.
   Folder_Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Folder_Fd < 0) Raise_Errno();
   try {
-    Make_Temporary();
+    Make_Temporary(Folder);
   } catch (...) {
     Remove();
     throw;
   }
 }
 
-void TSave_Folder::Make_Temporary() {
+void TSave_Folder::Make_Temporary(const std::string& Shown) {
   // Found before anything is made: such a folder would keep the temporary
   // folder's name for ever.
   if (!Names_May_Go(Folder_Fd))
     Raise_Io_Error_Because(Access_Denied, "append-only or immutable folder");
-  Lock_Folder(Folder_Fd);
-  Remove_Leftovers(Folder_Fd);
+  Lock_Fd = Lock_Saves_Into(Folder_Fd, Shown);
+  // Without the lock another save of this user's may be under way; its
+  // folder is marked as running, but what it is doing cannot be known.
+  if (Lock_Fd >= 0) Remove_Leftovers(Folder_Fd);
   if (!With_Fresh_Name(Temporary, [&](const std::string& name) {
         return mkdirat(Folder_Fd, name.c_str(), Temporary_Mode) == 0;
       }))
     Raise_Errno();
-  Temporary_Fd = openat(Folder_Fd, Temporary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  Temporary_Fd =
+      openat(Folder_Fd, Temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (Temporary_Fd < 0) Raise_Errno();
+  struct stat made {};
+  if (fstat(Temporary_Fd, &made) != 0) Raise_Errno();
+  // What the name holds must be the folder just made: this user's, empty.
+  if (!Looks_Temporary(made) || made.st_nlink != 2) Raise_Replaced();
+  const std::string marker = This_Run_Marker();
+  Write_File(Run_Marker_Name, marker.data(), std::int64_t(marker.size()));
 }
 
 TSave_Folder::~TSave_Folder() { Remove(); }
 
-// A replaced file or folder keeps its mode, and its owner where this program
-// may give it: a private image stays private. A file that replaces a folder,
-// or a folder a file, keeps its own.
-void TSave_Folder::Take_Old_Mode(const std::string& Name) const {
+// A replaced file or folder keeps its mode and group where the user owns it
+// (FileIdentity.h). A file that replaces a folder, or a folder a file, keeps
+// its own.
+void TSave_Folder::Take_Old_Mode(const TChecked_Name& Name) const {
+  if (!Name.There) return;
   struct stat old {};
+  if (fstatat(Folder_Fd, Name.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) Raise_Errno();
+  if (old.st_dev != Name.Device || old.st_ino != Name.Inode) Raise_Replaced();
   struct stat now {};
-  if (fstatat(Folder_Fd, Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-      fstatat(Temporary_Fd, Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-      (old.st_mode & S_IFMT) != (now.st_mode & S_IFMT) || S_ISLNK(now.st_mode))
+  if (fstatat(Temporary_Fd, Name.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) Raise_Errno();
+  if ((old.st_mode & S_IFMT) != (now.st_mode & S_IFMT) ||
+      !(S_ISREG(now.st_mode) || S_ISDIR(now.st_mode)))
     return;
-  if (!Take_Mode_And_Owner(Temporary_Fd, Name.c_str(), old)) Raise_Errno();
+  const int fd =
+      openat(Temporary_Fd, Name.Name.c_str(),
+             (S_ISDIR(now.st_mode) ? O_DIRECTORY : O_NONBLOCK) | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) Raise_Errno();
+  const bool taken = Take_Mode_And_Owner(fd, old);
+  const int error = errno;
+  close(fd);
+  errno = error;
+  if (!taken) Raise_Errno();
 }
 
 void TSave_Folder::Remove() noexcept {
-  if (Temporary_Fd >= 0) close(Temporary_Fd);
-  if (!Temporary.empty()) Remove_Tree(Folder_Fd, Temporary);
+  // Let go first, which frees a descriptor for the removal; the folder stays
+  // marked as this run's until it is gone, so no other save removes it.
+  if (Lock_Fd >= 0) close(Lock_Fd);
+  Lock_Fd = -1;
+  if (Temporary_Fd >= 0) {
+    struct stat made {};
+    const bool known = fstat(Temporary_Fd, &made) == 0;
+    Empty_Folder(Temporary_Fd);
+    // By its name only if the name still holds it: another user with the
+    // right to rename in the folder may have put something else there.
+    if (known && Holds(Folder_Fd, Temporary.c_str(), {Temporary, true, made.st_dev, made.st_ino}))
+      unlinkat(Folder_Fd, Temporary.c_str(), AT_REMOVEDIR);
+  } else if (!Temporary.empty()) {
+    // Made but never opened (out of descriptors): empty, unless it is no
+    // longer the folder made, which then stays.
+    unlinkat(Folder_Fd, Temporary.c_str(), AT_REMOVEDIR);
+  }
   if (Folder_Fd >= 0) close(Folder_Fd);
   Temporary_Fd = Folder_Fd = -1;
   Temporary.clear();
@@ -166,8 +230,8 @@ void TSave_Folder::Make_Folder(const std::string& Name) const {
 
 void TSave_Folder::Write_File(const std::string& Name, const void* Bytes,
                               std::int64_t Count) const {
-  const int fd =
-      openat(Temporary_Fd, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = openat(Temporary_Fd, Name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) Raise_Errno();
   const auto* bytes = static_cast<const char*>(Bytes);
   const int code = Transfer_All(Count, Disk_Full, [&](std::int64_t done, std::size_t n) {
@@ -181,39 +245,47 @@ void TSave_Folder::Write_File(const std::string& Name, const void* Bytes,
   Close_Checked(fd);
 }
 
-void TSave_Folder::Commit(const std::vector<std::string>& Names) {
-  for (const std::string& name : Names) Take_Old_Mode(name);
+// Gives Name its target's name: taken where it was free when checked, else
+// swapped with the entry checked there, which must be what came out.
+void TSave_Folder::Place(const TChecked_Name& Name, bool& Swapped) {
+  const char* n = Name.Name.c_str();
+  Swapped = false;
+  if (!Name.There) {
+    if (renameat2(Temporary_Fd, n, Folder_Fd, n, RENAME_NOREPLACE) == 0) return;
+    if (errno == EEXIST) Raise_Replaced();
+    if (errno != EINVAL) Raise_Errno();
+    // No such flag on this file system: a plain rename, the name being free.
+    struct stat taken {};
+    if (fstatat(Folder_Fd, n, &taken, AT_SYMLINK_NOFOLLOW) == 0) Raise_Replaced();
+    if (renameat(Temporary_Fd, n, Folder_Fd, n) != 0) Raise_Errno();
+    return;
+  }
+  if (!Swap(Temporary_Fd, Folder_Fd, n)) Raise_Errno();
+  Swapped = true;
+  if (Holds(Temporary_Fd, n, Name)) return;
+  // Another entry had been put in its place: it goes back, untouched.
+  Swap(Temporary_Fd, Folder_Fd, n);
+  Swapped = false;
+  Raise_Replaced();
+}
+
+void TSave_Folder::Commit(const std::vector<TChecked_Name>& Names) {
+  for (const TChecked_Name& name : Names) Take_Old_Mode(name);
   const TSignals_Held held;
   // How far it got: each name placed, and whether an old one was swapped out.
-  std::vector<std::pair<const std::string*, bool>> done;
-  for (const std::string& name : Names) {
-    const char* n = name.c_str();
-    int error = renameat2(Temporary_Fd, n, Folder_Fd, n, RENAME_NOREPLACE) == 0 ? 0 : errno;
-    if (error == EINVAL) {
-      // No such flag on this file system: a plain rename where nothing has
-      // the name; else the swap below, which a failure further on can undo,
-      // where a rename over the old file would have lost it.
-      struct stat held {};
-      const bool taken = fstatat(Folder_Fd, n, &held, AT_SYMLINK_NOFOLLOW) == 0;
-      error = taken ? EEXIST : renameat(Temporary_Fd, n, Folder_Fd, n) == 0 ? 0 : errno;
+  std::vector<std::pair<const char*, bool>> done;
+  for (const TChecked_Name& name : Names) {
+    bool swapped = false;
+    try {
+      Place(name, swapped);
+    } catch (...) {
+      for (auto step = done.rbegin(); step != done.rend(); ++step)
+        if (step->second)
+          Swap(Temporary_Fd, Folder_Fd, step->first);
+        else
+          renameat(Folder_Fd, step->first, Temporary_Fd, step->first);
+      throw;
     }
-    if (error == 0) {
-      done.emplace_back(&name, false);
-      continue;
-    }
-    if (error == EEXIST && Exchange(Temporary_Fd, Folder_Fd, n)) {
-      done.emplace_back(&name, true);
-      continue;
-    }
-    if (error == EEXIST) error = errno;  // why the swap failed
-    for (auto step = done.rbegin(); step != done.rend(); ++step) {
-      const char* back = step->first->c_str();
-      if (step->second)
-        Exchange(Temporary_Fd, Folder_Fd, back);
-      else
-        renameat(Folder_Fd, back, Temporary_Fd, back);
-    }
-    errno = error;
-    Raise_Errno();
+    done.emplace_back(name.Name.c_str(), swapped);
   }
 }

@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "CheckedNames.h"
 #include "ChildProcess.h"
+#include "PrivateRuntime.h"
 #include "Sanitizers.h"
 #include "SaveFolder.h"
 #include "SyscallFilters.h"
@@ -81,6 +83,7 @@ protected:
   }
   const std::map<std::string, std::string> New = New_Set("new");
 
+  const TPrivate_Runtime Runtime;
   const TTemp_Folder Temp{"orvane-save-folder"};
   std::map<std::string, std::string> Old;
 };
@@ -89,8 +92,9 @@ TEST_F(Save_Folder, ACommitReplacesFilesAndFoldersWholeAndLeavesNothingElse) {
   {
     TSave_Folder save(Temp.Path);
     Write_New(save);
-    EXPECT_EQ(Tree_Of(Temp.Path).size(), Old.size() + 6) << "the new set is not beside the old";
-    save.Commit({"images", "image.txt", "page"});
+    // The new set and the run's marker.
+    EXPECT_EQ(Tree_Of(Temp.Path).size(), Old.size() + 7) << "the new set is not beside the old";
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
   }
   EXPECT_EQ(Tree_Of(Temp.Path), New);
 }
@@ -110,7 +114,7 @@ TEST_F(Save_Folder, AFailedCommitPutsTheOldSetBack) {
     TSave_Folder save(Temp.Path);
     Write_New(save);
     try {
-      save.Commit({"images", "missing", "page"});
+      save.Commit(Checked_Now(Temp.Path, {"images", "missing", "page"}));
       ADD_FAILURE() << "the commit of a name never written did not fail";
     } catch (const EInOutError& error) {
       EXPECT_EQ(error.ErrorCode, File_Not_Found);
@@ -129,7 +133,7 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsTheOldSetIsStillReplacedWhole) {
       return 3;  // the filter is not in force
     TSave_Folder save(Temp.Path);
     Write_New(save);
-    save.Commit({"images", "image.txt", "page"});
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
     return 0;
   });
   EXPECT_EQ(status, 0);
@@ -155,7 +159,7 @@ TEST_P(Save_Folder_Short, OfDescriptorsLeavesTheOldSetOrTheNewAndNothingHidden) 
     try {
       TSave_Folder save(Temp.Path);
       Write_New(save);
-      save.Commit({"images", "image.txt", "page"});
+      save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
     } catch (const EInOutError& error) {
       return error.ErrorCode == Too_Many_Open_Files ? 0 : 3;
     }
@@ -198,7 +202,7 @@ TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
     Write_New(save, "first");
     char c = 'r';
     if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
-    save.Commit(names);
+    save.Commit(Checked_Now(Temp.Path, names));
     return 0;
   });
   char c = 0;
@@ -206,7 +210,7 @@ TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
   const pid_t second = Start_Child([&] {
     TSave_Folder save(Temp.Path);
     Write_New(save, "second");
-    save.Commit(names);
+    save.Commit(Checked_Now(Temp.Path, names));
     return 0;
   });
   bool waits = false, ended = false;
@@ -254,7 +258,7 @@ TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
   {
     TSave_Folder save(Temp.Path);
     Write_New(save);
-    save.Commit({"images", "image.txt", "page"});
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
   }
   auto expected = New;
   expected[".orvane-File01"] = "a file save's";
@@ -276,7 +280,7 @@ TEST_F(Save_Folder, WhatItReplacesKeepsItsModeAndOwner) {
   {
     TSave_Folder save(Temp.Path);
     Write_New(save);
-    save.Commit({"images", "image.txt", "page"});
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
   }
   umask(mask);
   EXPECT_EQ(Tree_Of(Temp.Path), New);
@@ -336,7 +340,7 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsAFailedCommitPutsTheOldSetBack) {
           chmod((entry.path() / "images").c_str(), 0555) != 0)
         return 3;
     try {
-      save.Commit({"image.txt", "images"});
+      save.Commit(Checked_Now(Temp.Path, {"image.txt", "images"}));
     } catch (const EInOutError& error) {
       return error.ErrorCode == Access_Denied ? 0 : 4;
     }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "CheckedNames.h"
 #include "ChildProcess.h"
+#include "PrivateRuntime.h"
 #include "SaveFile.h"
 #include "SaveFolder.h"
 #include "StopSignals.h"
@@ -52,7 +54,7 @@ void Save_Folder(const fs::path& Folder) {
   save.Make_Folder("image_files");
   save.Write_File("image_files/tile", Bytes.data(), std::int64_t(Bytes.size()));
   save.Write_File("image.dzi", Bytes.data(), std::int64_t(Bytes.size()));
-  save.Commit({"image_files", "image.dzi"});
+  save.Commit(Checked_Now(Folder, {"image_files", "image.dzi"}));
 }
 
 struct TSignal_Case {
@@ -64,6 +66,7 @@ void PrintTo(const TSignal_Case& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class Signal_Policy : public testing::TestWithParam<TSignal_Case> {
 protected:
+  const TPrivate_Runtime Runtime;
   const TTemp_Folder Temp{"orvane-signals"};
 };
 

@@ -18,6 +18,7 @@
 
 #include "ChildProcess.h"
 #include "ExpectedLogs.h"
+#include "PrivateRuntime.h"
 #include "PyramidReference.h"
 #include "TempFolder.h"
 
@@ -81,6 +82,7 @@ protected:
     return Result_Of(Start(Arguments, Memory_Limit));
   }
 
+  const TPrivate_Runtime Runtime;  // where the folder saves' locks go
   const TTemp_Folder Temp{"orvane-cli"};
   const std::string Folder = Temp.Path.string() + "/";
 };
