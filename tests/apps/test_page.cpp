@@ -1,14 +1,22 @@
 // orvane-cli page run as a user runs it: the pyramid viewer page, its scripts
 // and OpenSeadragon written into a folder of the user's, whole or not at all,
 // and nothing else there touched.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliRun.h"
 #include "FolderContents.h"
+#include "SaveFolder.h"
 #include "SmallDisk.h"
 
 namespace {
@@ -90,26 +98,58 @@ TEST_F(Cli_Page, WritesThePageBesideTheUsersFilesAndBringsAnOldOneUpToDate) {
   }
 }
 
-// What is in the way of the page's names is named, and nothing is changed.
+// What is in the way of the page's names is named, and nothing is changed:
+// a folder or file of the wrong kind, and inside the two folders a link or a
+// file with another hard link, which is never written through (another user
+// of a shared folder could point one at the user's own files).
 TEST_F(Cli_Page, RefusesWhatIsInTheWayOfItsNames) {
   const std::string site = Path("site");
+  const auto page_there = [&] { ASSERT_EQ(Run({"page", site}).Status, 0); };
   const struct {
-    std::string name;
-    bool folder;
+    std::string what;
+    std::function<void()> make;
     std::string problem;
   } cases[] = {
-      {"pyramid.html", true, "/pyramid.html: Is a directory"},
-      {"pyramid-page", false, "/pyramid-page is no folder: not replaced"},
-      {"openseadragon", false, "/openseadragon is no folder: not replaced"},
+      {"a folder as the page", [&] { fs::create_directory(site + "/pyramid.html"); },
+       "/pyramid.html: Is a directory"},
+      {"a file as the scripts' folder", [&] { Write_File("site/pyramid-page", "mine"); },
+       "/pyramid-page is no folder: not replaced"},
+      {"a file as the viewer's folder", [&] { Write_File("site/openseadragon", "mine"); },
+       "/openseadragon is no folder: not replaced"},
+      {"a script that is a link to a file of the user's",
+       [&] {
+         page_there();
+         fs::remove(site + "/pyramid-page/page.js");
+         fs::create_symlink("../notes.txt", site + "/pyramid-page/page.js");
+       },
+       "/pyramid-page/page.js is a symbolic link: not replaced"},
+      {"a viewer's folder that is a link to a folder of the user's",
+       [&] {
+         page_there();
+         fs::create_directory(site + "/elsewhere");
+         fs::remove_all(site + "/openseadragon/images");
+         fs::create_directory_symlink("../elsewhere", site + "/openseadragon/images");
+       },
+       "/openseadragon/images is a symbolic link: not replaced"},
+      {"a viewer's file with another hard link",
+       [&] {
+         page_there();
+         fs::create_hard_link(site + "/openseadragon/openseadragon.min.js", site + "/copy.js");
+       },
+       "/openseadragon/openseadragon.min.js has another hard link: not replaced"},
+      {"a scripts' folder that is a link",
+       [&] {
+         fs::create_directory(site + "/elsewhere");
+         fs::create_directory_symlink("elsewhere", site + "/pyramid-page");
+       },
+       "/pyramid-page is a symbolic link: not replaced"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.what);
     fs::remove_all(site);
     fs::create_directory(site);
-    if (c.folder)
-      fs::create_directory(site + "/" + c.name);
-    else
-      Write_File("site/" + c.name, "mine");
+    Write_File("site/notes.txt", "mine");
+    c.make();
     const std::map<std::string, std::string> before = Files_Under(site);
     const Cli_Result result = Run({"page", site});
     EXPECT_EQ(result.Status, 1);
@@ -117,6 +157,38 @@ TEST_F(Cli_Page, RefusesWhatIsInTheWayOfItsNames) {
     EXPECT_EQ(result.Err, "orvane-cli: " + site + c.problem + "\n");
     EXPECT_TRUE(Files_Under(site) == before) << "something changed, or was left beside it";
   }
+}
+
+// A second save into the folder waits for the one under way and says so; a
+// signal ends the wait as it ends the save, with nothing left.
+TEST_F(Cli_Page, ASignalWhileWaitingForAnotherSaveEndsTheRun) {
+  const std::string site = Path("site");
+  fs::create_directory(site);
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t first = Start_Child([&] {
+    TSave_Folder save(site);
+    char c = 'r';
+    return write(ready[1], &c, 1) == 1 && read(go[0], &c, 1) == 1 ? 0 : 2;
+  });
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const pid_t second = Start({"page", site});
+  for (siginfo_t ended{}; Read_Text(Path("stderr.txt")).empty() &&
+                          waitid(P_PID, id_t(second), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                          ended.si_pid == 0;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(second, SIGTERM);
+  const Cli_Result result = Result_Of(second);
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  EXPECT_EQ(Wait_For_Child(first), 0);
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(result.Status, 128 + SIGTERM);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "orvane-cli: waiting for another save into " + site +
+                            "\norvane-cli: " + site + ": Stopped by a signal\n");
+  EXPECT_TRUE(Names_In(site).empty()) << "something was left";
 }
 
 TEST_F(Cli_Page, UsageErrorsNameTheProblem) {

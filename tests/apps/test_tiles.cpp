@@ -23,6 +23,7 @@
 #include "CliRun.h"
 #include "FolderContents.h"
 #include "SmallDisk.h"
+#include "StalledCalls.h"
 #include "StrictPng.h"
 
 namespace {
@@ -299,6 +300,36 @@ TEST_F(Cli_Tiles, RefusesAnOutputThatWouldTakeWhatIsNotItsOwn) {
        },
        r + "out_files holds 3/0_0.png.txt, which is no level or tile of a Deep Zoom image: "
            "not replaced"},
+      {"a tile with another hard link",
+       [&] {
+         folder_holding(r + "out_files/3/0_0.png");
+         fs::create_hard_link(r + "out_files/3/0_0.png", r + "kept.png");
+         return Pyramid;
+       },
+       r + "out_files holds 3/0_0.png, which is a file with another hard link: not replaced"},
+      {"a folder of another name among the levels",
+       [&] {
+         folder_holding(r + "out_files/3/0_0.png");
+         folder_holding(r + "out_files/backup/0_0.png");
+         return Pyramid;
+       },
+       r + "out_files holds backup, which is no level or tile of a Deep Zoom image: not "
+           "replaced"},
+      {"a file of another ending in a level",
+       [&] {
+         folder_holding(r + "out_files/3/0_0.txt");
+         return Pyramid;
+       },
+       r + "out_files holds 3/0_0.txt, which is no level or tile of a Deep Zoom image: not "
+           "replaced"},
+      {"a viewer file that is a link to a file of the user's",
+       [&] {
+         folder_holding(r + "notes.txt");
+         fs::create_directory(r + "openseadragon");
+         fs::create_symlink("../notes.txt", r + "openseadragon/openseadragon.min.js");
+         return Pyramid;
+       },
+       r + "openseadragon/openseadragon.min.js is a symbolic link: not replaced"},
       {"a tiles' folder that is a file",
        [&] {
          folder_holding(r + "out_files");
@@ -356,6 +387,80 @@ TEST_F(Cli_Tiles, AViewerFolderIsBroughtUpToDateAndWhatIsNotItsOwnKept) {
   EXPECT_TRUE(Files_Under(Path("openseadragon")) == expected);
   EXPECT_TRUE(fs::exists(Path("first.html")));
   EXPECT_TRUE(fs::exists(Path("second_files/10/3_3.png")));
+}
+
+// A viewer folder that is up to date is left as it is, file by file (so a
+// second user may write an image beside the first's viewer that they may not
+// change), and a file changed in place without changing its size is restored.
+TEST_F(Cli_Tiles, AnUpToDateViewerIsLeftAsItIsAndAChangedByteRestored) {
+  ASSERT_EQ(Run({"tiles", Pyramid, Path("first.dzi")}).Status, 0);
+  const auto viewer = Files_Under(Path("openseadragon"));
+  std::map<std::string, ino_t> inodes;
+  for (const auto& [name, bytes] : viewer) {
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("openseadragon/" + name).c_str(), &st), 0);
+    inodes[name] = st.st_ino;
+  }
+  std::string script = viewer.at("openseadragon.min.js");
+  script[script.size() / 2] ^= 1;
+  {
+    std::fstream file(Path("openseadragon/openseadragon.min.js"),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(script.size() / 2));
+    file.put(script[script.size() / 2]);
+  }
+  ASSERT_EQ(Run({"tiles", Pyramid, Path("second.dzi")}).Status, 0);
+  EXPECT_TRUE(Files_Under(Path("openseadragon")) == viewer) << "the viewer was not restored";
+  for (const auto& [name, inode] : inodes) {
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("openseadragon/" + name).c_str(), &st), 0);
+    if (name != "openseadragon.min.js") {
+      EXPECT_EQ(st.st_ino, inode) << name << " was written again";
+    }
+  }
+}
+
+// A viewer folder that appears while the tiles are written (another page's)
+// is brought up to date, never replaced: what was put in it stays.
+TEST_F(Cli_Tiles, AViewerFolderThatAppearsMeanwhileKeepsWhatItHolds) {
+  ASSERT_EQ(Run({"convert", Write_File("large.4K", Noise(4096 * 4096, 5))}).Status, 0);
+  const std::string folder = Path("meanwhile");
+  fs::create_directory(folder);
+  const pid_t child = Start({"tiles", Path("large.PYR"), folder + "/noise.dzi"});
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool writing = false;
+  while (!writing && std::chrono::steady_clock::now() < give_up) {
+    for (const std::string& name : Names_In(folder))
+      if (name.rfind(".orvane-", 0) == 0 && fs::exists(folder + "/" + name + "/noise_files/12"))
+        writing = true;
+    if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(writing) << "the tiles were never written";
+  fs::create_directory(folder + "/openseadragon");
+  std::ofstream(folder + "/openseadragon/mine.txt") << "a note of the user's";
+  const Cli_Result result = Result_Of(child);
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(Read_Text(folder + "/openseadragon/mine.txt"), "a note of the user's");
+  EXPECT_TRUE(fs::is_regular_file(folder + "/openseadragon/openseadragon.min.js"));
+}
+
+// Killed between any two names of the commit, the program never leaves a
+// page without the tiles it shows: the page takes its name last.
+TEST_F(Cli_Tiles, AKillDuringTheCommitNeverLeavesAPageWithoutItsTiles) {
+  for (int rename = 2; rename <= 4; ++rename) {
+    SCOPED_TRACE("killed at rename " + std::to_string(rename));
+    const std::string folder = Path("kill" + std::to_string(rename));
+    fs::create_directory(folder);
+    TStalled_Calls stall({__NR_rename, __NR_renameat, __NR_renameat2});
+    const pid_t child = Start({"tiles", Pyramid, folder + "/noise.dzi"}, RLIM_INFINITY,
+                              [&] { return stall.Install_In_Child(); });
+    ASSERT_TRUE(stall.Wait_For(child, rename));
+    kill(child, SIGKILL);
+    stall.Let_Go_Until_End(child);
+    EXPECT_EQ(Result_Of(child).Status, 128 + SIGKILL);
+    EXPECT_TRUE(fs::exists(folder + "/noise_files")) << "the tiles are not in place";
+    EXPECT_FALSE(fs::exists(folder + "/noise.html")) << "the page is there before the end";
+  }
 }
 
 // The old Deep Zoom image of the same name, written first from a smaller

@@ -2,10 +2,12 @@
 // replaced only by a commit, a failed commit puts them back, and the
 // temporary folder never stays; also where rename takes no flags.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 #include "PrivateRuntime.h"
 #include "Sanitizers.h"
 #include "SaveFolder.h"
+#include "StalledCalls.h"
 #include "SyscallFilters.h"
 #include "TempFolder.h"
 
@@ -242,13 +245,20 @@ TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
             }),
             128 + SIGKILL);
   ASSERT_TRUE(Hidden_Left(Temp.Path));
-  // Alike but not a save's temporary folder: a file save's temporary file, a
-  // folder of another mode, of another name, of another user.
+  // Alike but not a save's temporary folder: a file save's temporary file
+  // (one of the folder's mode, too), a folder of another mode, of another
+  // name, of another user, and a user's own private folder of such a name,
+  // which no run marked as its own.
   Write(Temp / ".orvane-File01", "a file save's");
+  Write(Temp / ".orvane-AbCdEf", "a file of mode 0700");
+  fs::permissions(Temp / ".orvane-AbCdEf", fs::perms(0700));
   fs::create_directory(Temp / ".orvane-Open01");
   fs::permissions(Temp / ".orvane-Open01", fs::perms(0755));
   fs::create_directory(Temp / ".orvane-long001");
   fs::permissions(Temp / ".orvane-long001", fs::perms(0700));
+  fs::create_directory(Temp / ".orvane-x1y2z3");
+  Write(Temp / ".orvane-x1y2z3/diary.txt", "private");
+  fs::permissions(Temp / ".orvane-x1y2z3", fs::perms(0700));
   const bool as_root = geteuid() == 0;
   if (as_root) {
     fs::create_directory(Temp / ".orvane-Other1");
@@ -262,9 +272,250 @@ TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
   }
   auto expected = New;
   expected[".orvane-File01"] = "a file save's";
-  expected[".orvane-Open01"] = expected[".orvane-long001"] = "/";
+  expected[".orvane-AbCdEf"] = "a file of mode 0700";
+  expected[".orvane-Open01"] = expected[".orvane-long001"] = expected[".orvane-x1y2z3"] = "/";
+  expected[".orvane-x1y2z3/diary.txt"] = "private";
   if (as_root) expected[".orvane-Other1"] = "/";
   EXPECT_EQ(Tree_Of(Temp.Path), expected);
+}
+
+// In a set-group-ID folder the temporary folder takes that bit too (mode
+// 2700): what a killed save left there is still known as its own.
+TEST_F(Save_Folder, WhatAKilledSaveLeftInASetGroupIdFolderIsRemovedByTheNext) {
+  ASSERT_EQ(chmod(Temp.Path.c_str(), 02755), 0);
+  EXPECT_EQ(Run_In_Child([&] {
+              TSave_Folder save(Temp.Path);
+              Write_New(save, "killed");
+              raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+  ASSERT_TRUE(Hidden_Left(Temp.Path));
+  {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+  }
+  EXPECT_EQ(Tree_Of(Temp.Path), New);
+}
+
+// The temporary folder's name in Folder.
+std::string Hidden_Name(const fs::path& Folder) {
+  for (const auto& entry : fs::directory_iterator(Folder))
+    if (entry.path().filename().string().rfind(".orvane-", 0) == 0)
+      return entry.path().filename().string();
+  return {};
+}
+
+// Another user who may rename in the folder moves the temporary folder aside
+// while it is removed, at each of its first removals in turn, and puts a link
+// to a folder of the user's in its place: the removal never follows it.
+class Save_Folder_Removal : public Save_Folder, public testing::WithParamInterface<int> {};
+
+TEST_P(Save_Folder_Removal, NeverFollowsALinkPutInThePlaceOfTheTemporaryFolder) {
+  fs::create_directories(Temp / "victim/images/level");
+  for (const char* name : {"victim/images/level/tile", "victim/image.txt", "victim/page"})
+    Write(Temp / name, "the user's");
+  TStalled_Calls stall({__NR_unlinkat});
+  const pid_t child = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    return stall.Install_In_Child() ? 0 : 2;  // then removed, uncommitted
+  });
+  const bool stalled = stall.Wait_For(child, GetParam());
+  if (stalled) {
+    const std::string hidden = Hidden_Name(Temp.Path);
+    ASSERT_FALSE(hidden.empty());
+    fs::rename(Temp / hidden, Temp / "moved");
+    fs::create_directory_symlink("victim", Temp / hidden);
+  }
+  stall.Let_Go_Until_End(child);
+  EXPECT_EQ(Wait_For_Child(child), 0);
+  ASSERT_TRUE(stalled) << "fewer removals than " << GetParam();
+  auto expected = Old;
+  for (const auto& [name, bytes] : Tree_Of(Temp / "victim")) expected["victim/" + name] = bytes;
+  expected["victim"] = "/";
+  auto after = Tree_Of(Temp.Path);
+  std::erase_if(after, [](const auto& entry) {
+    return entry.first.rfind("moved", 0) == 0 || entry.first.rfind(".orvane-", 0) == 0;
+  });
+  EXPECT_EQ(after, expected) << "the removal went through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRemoval, Save_Folder_Removal, testing::Range(1, 7),
+                         [](const testing::TestParamInfo<int>& Info) {
+                           return "Number" + std::to_string(Info.param);
+                         });
+
+// Another user swaps a private folder into the place of the old one just
+// before the commit's exchange: the commit puts it back untouched and ends
+// as "replaced meanwhile".
+TEST_F(Save_Folder, ACommitReplacesOnlyTheEntryThatWasChecked) {
+  fs::create_directory(Temp / "private");
+  Write(Temp / "private/secret", "mine");
+  TStalled_Calls stall({__NR_renameat2});
+  const pid_t child = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    const auto checked = Checked_Now(Temp.Path, {"images", "image.txt", "page"});
+    if (!stall.Install_In_Child()) return 2;
+    try {
+      save.Commit(checked);
+    } catch (const EInOutError& error) {
+      return Io_Error_Report(error) == "File access denied (replaced meanwhile)" ? 0 : 3;
+    }
+    return 4;
+  });
+  ASSERT_TRUE(stall.Wait_For(child));
+  ASSERT_EQ(renameat2(AT_FDCWD, (Temp / "images").c_str(), AT_FDCWD, (Temp / "private").c_str(),
+                      RENAME_EXCHANGE),
+            0);
+  auto swapped = Tree_Of(Temp.Path);
+  std::erase_if(swapped, [](const auto& entry) { return entry.first.rfind(".orvane-", 0) == 0; });
+  stall.Let_Go_Until_End(child);
+  EXPECT_EQ(Wait_For_Child(child), 0);
+  EXPECT_EQ(Tree_Of(Temp.Path), swapped);
+}
+
+// Where rename cannot swap, a save killed between moving the old entry aside
+// and giving its name to the new one leaves the old entry only in its
+// temporary folder: the next save into the folder, about other names, gives
+// it its name back.
+TEST_F(Save_Folder, WhereRenameCannotSwapAKillBetweenTheRenamesLosesNothing) {
+  TStalled_Calls stall({__NR_rename, __NR_renameat, __NR_renameat2});
+  const pid_t child = Start_Child([&] {
+    if (!Refuse_Rename_Flags()) return 2;
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "killed");
+    const auto checked = Checked_Now(Temp.Path, {"images", "image.txt", "page"});
+    if (!stall.Install_In_Child()) return 2;
+    save.Commit(checked);
+    return 0;
+  });
+  ASSERT_TRUE(stall.Wait_For(child, 2));  // the old images are aside, the new not yet in place
+  kill(child, SIGKILL);
+  stall.Let_Go_Until_End(child);
+  EXPECT_EQ(Wait_For_Child(child), 128 + SIGKILL);
+  ASSERT_FALSE(fs::exists(Temp / "images"));
+  {
+    TSave_Folder save(Temp.Path);
+    save.Write_File("page", "new page", 8);
+    save.Commit(Checked_Now(Temp.Path, {"page"}));
+  }
+  auto expected = Old;
+  expected["page"] = "new page";
+  EXPECT_EQ(Tree_Of(Temp.Path), expected);
+}
+
+// Where locking is not supported (flock gives ENOLCK, as on NFS without its
+// lock daemon) nothing is removed: not a save under way, nor what a killed
+// one left.
+TEST_F(Save_Folder, WithoutLocksNoLeftoverIsRemoved) {
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t first = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "first");
+    char c = 'r';
+    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    return 0;
+  });
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(Run_In_Child([&] {
+              if (!Fail_Calls({__NR_flock}, ENOLCK)) return 2;
+              TSave_Folder save(Temp.Path);
+              raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+  EXPECT_EQ(Run_In_Child([&] {
+              if (!Fail_Calls({__NR_flock}, ENOLCK)) return 2;
+              TSave_Folder save(Temp.Path);
+              save.Write_File("note", "second", 6);
+              save.Commit(Checked_Now(Temp.Path, {"note"}));
+              return 0;
+            }),
+            0);
+  int hidden = 0;
+  for (const auto& entry : fs::directory_iterator(Temp.Path))
+    hidden += entry.path().filename().string().rfind(".orvane-", 0) == 0;
+  EXPECT_EQ(hidden, 2) << "the save under way and the killed one's folder";
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  EXPECT_EQ(Wait_For_Child(first), 0) << "the save under way lost its folder";
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// A lock that any reader of the folder may take (flock on the folder itself)
+// holds no save waiting.
+TEST_F(Save_Folder, AReadersLockOnTheFolderHoldsNoSaveWaiting) {
+  const int folder = open(Temp.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(folder, LOCK_SH), 0);
+  const pid_t child = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    return 0;
+  });
+  bool waits = false, ended = false;
+  for (int i = 0; i < 10000 && !waits && !ended; ++i) {
+    waits = Waits_For_Lock(child);
+    siginfo_t info{};
+    ended =
+        waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(waits) << "the save waits for a reader's lock";
+  close(folder);
+  EXPECT_EQ(Wait_For_Child(child), 0);
+  EXPECT_EQ(Tree_Of(Temp.Path), New);
+}
+
+// A second save waits for the first and says so once on standard error; a
+// signal that does not ask to stop only interrupts the wait, which goes on.
+TEST_F(Save_Folder, ASecondSaveSaysOnceThatItWaitsAndOutlastsAnInterruption) {
+  int ready[2], go[2], err[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t first = Start_Child([&] {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "first");
+    char c = 'r';
+    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    return 0;
+  });
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const pid_t second = Start_Child([&] {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = [](int) {};  // no SA_RESTART: the wait is interrupted
+    if (sigaction(SIGUSR1, &interrupt, nullptr) != 0 || dup2(err[1], 2) != 2) return 2;
+    TSave_Folder save(Temp.Path);
+    Write_New(save, "second");
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    return 0;
+  });
+  close(err[1]);
+  for (int interruptions = 0; interruptions < 2;) {
+    if (Waits_For_Lock(second)) {
+      kill(second, SIGUSR1);
+      ++interruptions;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  while (!Waits_For_Lock(second)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  EXPECT_EQ(Wait_For_Child(first), 0);
+  EXPECT_EQ(Wait_For_Child(second), 0);
+  std::string said;
+  for (char b; read(err[0], &b, 1) == 1;) said += b;
+  EXPECT_EQ(said, "platform_tests: waiting for another save into " + Temp.Path.string() + "\n");
+  for (const int fd : {ready[0], ready[1], go[0], go[1], err[0]}) close(fd);
+  EXPECT_EQ(Tree_Of(Temp.Path), New_Set("second"));
 }
 
 // A private image stays private, and the user's: a replaced file or folder
@@ -295,6 +546,54 @@ TEST_F(Save_Folder, WhatItReplacesKeepsItsModeAndOwner) {
   if (as_root) {
     EXPECT_EQ(status("image.txt").st_uid, 65534u);
     EXPECT_EQ(status("image.txt").st_gid, 65534u);
+  }
+}
+
+// A replaced entry keeps its mode only where the user owns it (root gives
+// it back to its owner): another user's mode, such as a page made writable by
+// all in a shared folder, never goes to a file of the user's, which has the
+// user's umask. The group is kept where the user may give it.
+TEST_F(Save_Folder, AReplacedFileKeepsItsModeOnlyForItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can save as another user";
+  constexpr uid_t Nobody = 65534;
+  constexpr gid_t Users = 100;
+  const struct {
+    const char* What;
+    uid_t Saver, Old_Owner;
+    gid_t Old_Group;
+    mode_t Old_Mode;
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+  } cases[] = {
+      {"another user's file writable by all", Nobody, 0, 0, 0666, Nobody, Nobody, 0644},
+      {"another user's file of a group of the user's", Nobody, 0, Users, 0664, Nobody, Users, 0644},
+      {"the user's own private file", Nobody, Nobody, Nobody, 0600, Nobody, Nobody, 0600},
+      {"a user's file replaced by root", 0, Nobody, Users, 0640, Nobody, Users, 0640},
+  };
+  ASSERT_EQ(chmod(Temp.Path.c_str(), 0777), 0);
+  ASSERT_EQ(chown(Runtime.Folder.Path.c_str(), Nobody, Nobody), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(chown((Temp / "image.txt").c_str(), c.Old_Owner, c.Old_Group), 0);
+    ASSERT_EQ(chmod((Temp / "image.txt").c_str(), c.Old_Mode), 0);
+    EXPECT_EQ(Run_In_Child([&] {
+                const gid_t groups[] = {Users};
+                umask(022);
+                if (c.Saver != 0 &&
+                    (setgroups(1, groups) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+                  return 2;
+                TSave_Folder save(Temp.Path);
+                save.Write_File("image.txt", "new descriptor", 14);
+                save.Commit(Checked_Now(Temp.Path, {"image.txt"}));
+                return 0;
+              }),
+              0);
+    struct stat st {};
+    ASSERT_EQ(lstat((Temp / "image.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.Owner);
+    EXPECT_EQ(st.st_gid, c.Group);
+    EXPECT_EQ(st.st_mode & 07777, c.Mode);
   }
 }
 

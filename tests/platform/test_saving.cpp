@@ -34,7 +34,7 @@
 #include "LeaseHolder.h"
 #include "RecordingCommands.h"
 #include "Sanitizers.h"
-#include "StalledWrites.h"
+#include "StalledCalls.h"
 #include "SyscallFilters.h"
 
 namespace {
@@ -321,7 +321,7 @@ std::vector<TSave_Case> Each_Temporary(const std::vector<TSave_Case>& Cases) {
 
 void PrintTo(const TSave_Case& Case, std::ostream* Out) { *Out << Case.What; }
 
-void Convert(const TSave_Case& Case, TOutcome& Outcome, const TStalled_Writes* Stall) {
+void Convert(const TSave_Case& Case, TOutcome& Outcome, const TStalled_Calls* Stall) {
   umask(022);
   if (Case.Temporary == TTemporary::Named && !Refuse_Unnamed_Files()) _exit(80);
   const rlimit limit{Case.File_Size_Limit, Case.File_Size_Limit};
@@ -486,7 +486,7 @@ protected:
       return Clean_Up(top, work);
     }
     const int converting = on_fuse ? open(fuse.Point.c_str(), O_RDONLY | O_DIRECTORY) : work;
-    std::optional<TStalled_Writes> stall;
+    std::optional<TStalled_Calls> stall;
     if (Case.Signal != 0) stall.emplace();
 
     auto* outcome = static_cast<TOutcome*>(
@@ -513,7 +513,7 @@ protected:
       });
     int status = 0;
     if (stall) {
-      EXPECT_TRUE(stall->Wait_For_First(pid)) << "the save never wrote";
+      EXPECT_TRUE(stall->Wait_For(pid)) << "the save never wrote";
       kill(pid, Case.Signal);
       stall->Let_Go_Until_End(pid);
     }
@@ -924,6 +924,30 @@ const std::vector<TSave_Case> Real_Fault_Cases = {
      .Lines = 15,
      .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
      .As_Nobody = true},
+    {.What = "a pyramid of root's in another group (users) keeps its group",
+     .Build =
+         [] {
+           Put("FACE.002", Layer_002);
+           Put("FACE.PYR", Old_Bytes, 0664);
+           Owned_By("FACE.PYR", 0, 100);
+         },
+     .Input = "FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "FACE.PYR"); }},
+    {.What = "a pyramid without the flag its folder gives new files (chattr +d) stays without it",
+     .Build =
+         [] {
+           Make_Folder("nodump", 0755);
+           Add_Inode_Flags("nodump", FS_NODUMP_FL);
+           Put("nodump/FACE.002", Layer_002);
+           Put("nodump/FACE.PYR", Old_Bytes);
+         },
+     .Input = "nodump/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "nodump/FACE.PYR"); },
+     .Needs = "inode flags (chattr +d on a folder)"},
     {.What = "a pyramid whose user and group differ (nobody:root) keeps both",
      .Build =
          [] {

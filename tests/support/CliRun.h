@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -52,9 +53,10 @@ protected:
   }
 
   // Starts the program in Folder with Arguments, its address space limited to
-  // Memory_Limit bytes when that is given; its two output streams go to files.
-  pid_t Start(const std::vector<std::string>& Arguments,
-              rlim_t Memory_Limit = RLIM_INFINITY) const {
+  // Memory_Limit bytes when that is given, after Before_Exec has run in its
+  // process; its two output streams go to files.
+  pid_t Start(const std::vector<std::string>& Arguments, rlim_t Memory_Limit = RLIM_INFINITY,
+              const std::function<bool()>& Before_Exec = {}) const {
     const std::string folder = Folder, out = Path("stdout.txt"), err = Path("stderr.txt");
     std::vector<std::string> words = {ORVANE_CLI};
     words.insert(words.end(), Arguments.begin(), Arguments.end());
@@ -66,7 +68,7 @@ protected:
       if (chdir(folder.c_str()) != 0 ||
           dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
           dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
-          setrlimit(RLIMIT_AS, &limit) != 0)
+          setrlimit(RLIMIT_AS, &limit) != 0 || (Before_Exec && !Before_Exec()))
         return 127;
       execv(ORVANE_CLI, argv.data());
       return 127;

@@ -1,8 +1,10 @@
 #pragma once
-// A stall point for a forked child (seccomp user notification): every write
-// of the child to a file (write or pwrite on a descriptor past standard
-// error) waits until the test lets it go. So a test can signal a save in the
-// middle of writing a small file, at the same point on every run.
+// A stall point for a forked child (seccomp user notification): every call
+// of the child of the given kinds on a descriptor past standard error (a
+// write or pwrite to a file, a rename or removal in a folder) waits until the
+// test lets it go. So a test can signal a save in the middle of writing a
+// small file, or change a folder between two of its steps, at the same point
+// on every run. The stall outlives an exec.
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -13,18 +15,23 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "SyscallFilters.h"
 
-class TStalled_Writes {
+class TStalled_Calls {
 public:
-  TStalled_Writes() { Ready = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Sockets) == 0; }
-  ~TStalled_Writes() {
+  explicit TStalled_Calls(std::vector<unsigned> Calls = {__NR_write, __NR_pwrite64})
+      : Calls(std::move(Calls)) {
+    Ready = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Sockets) == 0;
+  }
+  ~TStalled_Calls() {
     for (const int fd : {Sockets[0], Sockets[1], Listener})
       if (fd >= 0) close(fd);
   }
-  TStalled_Writes(const TStalled_Writes&) = delete;
-  TStalled_Writes& operator=(const TStalled_Writes&) = delete;
+  TStalled_Calls(const TStalled_Calls&) = delete;
+  TStalled_Calls& operator=(const TStalled_Calls&) = delete;
 
   // In the child: installs the stall and hands its listener to the test.
   bool Install_In_Child() const {
@@ -33,14 +40,19 @@ public:
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, 2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
+    const auto n = static_cast<unsigned char>(Calls.size());
+    for (unsigned char i = 0; i < n; ++i)
+      filter.push_back(
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Calls[i], static_cast<unsigned char>(n - i), 0));
+    filter.insert(filter.end(),
+                  {
+                      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+                      BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, 2, 0, 1),
+                      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+                      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                  });
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     const int listener = static_cast<int>(
@@ -64,17 +76,20 @@ public:
     return sent;
   }
 
-  // In the test: waits until the child Pid stalls in its first write to a
-  // file (true), or ends without one (false), leaving it to be reaped.
-  bool Wait_For_First(pid_t Pid) {
+  // In the test: waits until the child Pid stalls in its Nth such call,
+  // letting those before it go on (true), or ends before (false), leaving it
+  // to be reaped.
+  bool Wait_For(pid_t Pid, int Nth = 1) {
     if (!Take_Listener(Pid)) return false;
     while (!Ended(Pid)) {
-      if (Next(Stalled)) return true;
+      if (!Next(Stalled)) continue;
+      if (++Seen == Nth) return true;
+      Continue(Stalled);
     }
     return false;
   }
 
-  // Lets the stalled write and every later one go on until the child Pid ends.
+  // Lets the stalled call and every later one go on until the child Pid ends.
   void Let_Go_Until_End(pid_t Pid) {
     if (Listener < 0) return;
     if (Stalled.id != 0) Continue(Stalled);
@@ -127,6 +142,8 @@ private:
     return waitid(P_PID, id_t(Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == Pid;
   }
 
+  std::vector<unsigned> Calls;
+  int Seen = 0;
   int Sockets[2] = {-1, -1};
   int Listener = -1;
   seccomp_notif Stalled{};
