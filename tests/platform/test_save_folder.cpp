@@ -316,6 +316,7 @@ TEST_P(Save_Folder_Removal, NeverFollowsALinkPutInThePlaceOfTheTemporaryFolder) 
   fs::create_directories(Temp / "victim/images/level");
   for (const char* name : {"victim/images/level/tile", "victim/image.txt", "victim/page"})
     Write(Temp / name, "the user's");
+  const auto expected = Tree_Of(Temp.Path);
   TStalled_Calls stall({__NR_unlinkat});
   const pid_t child = Start_Child([&] {
     TSave_Folder save(Temp.Path);
@@ -332,9 +333,6 @@ TEST_P(Save_Folder_Removal, NeverFollowsALinkPutInThePlaceOfTheTemporaryFolder) 
   stall.Let_Go_Until_End(child);
   EXPECT_EQ(Wait_For_Child(child), 0);
   ASSERT_TRUE(stalled) << "fewer removals than " << GetParam();
-  auto expected = Old;
-  for (const auto& [name, bytes] : Tree_Of(Temp / "victim")) expected["victim/" + name] = bytes;
-  expected["victim"] = "/";
   auto after = Tree_Of(Temp.Path);
   std::erase_if(after, [](const auto& entry) {
     return entry.first.rfind("moved", 0) == 0 || entry.first.rfind(".orvane-", 0) == 0;
@@ -454,6 +452,7 @@ TEST_F(Save_Folder, AReadersLockOnTheFolderHoldsNoSaveWaiting) {
   const int folder = open(Temp.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(folder, LOCK_SH), 0);
   const pid_t child = Start_Child([&] {
+    close(folder);  // the reader's lock is the test's alone
     TSave_Folder save(Temp.Path);
     Write_New(save);
     save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
@@ -500,14 +499,16 @@ TEST_F(Save_Folder, ASecondSaveSaysOnceThatItWaitsAndOutlastsAnInterruption) {
     return 0;
   });
   close(err[1]);
-  for (int interruptions = 0; interruptions < 2;) {
-    if (Waits_For_Lock(second)) {
-      kill(second, SIGUSR1);
-      ++interruptions;
-    }
+  const auto ended = [&] {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(second), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == second;
+  };
+  // Interrupted twice, each time once it waits again.
+  for (int interruptions = 0; interruptions < 3 && !ended();) {
+    if (Waits_For_Lock(second) && interruptions++ < 2) kill(second, SIGUSR1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  while (!Waits_For_Lock(second)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(write(go[1], &c, 1), 1);
   EXPECT_EQ(Wait_For_Child(first), 0);
   EXPECT_EQ(Wait_For_Child(second), 0);

@@ -939,9 +939,9 @@ const std::vector<TSave_Case> Real_Fault_Cases = {
      .Build =
          [] {
            Make_Folder("nodump", 0755);
-           Add_Inode_Flags("nodump", FS_NODUMP_FL);
            Put("nodump/FACE.002", Layer_002);
            Put("nodump/FACE.PYR", Old_Bytes);
+           Add_Inode_Flags("nodump", FS_NODUMP_FL);
          },
      .Input = "nodump/FACE.002",
      .Code = 0,
