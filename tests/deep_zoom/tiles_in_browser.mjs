@@ -52,6 +52,9 @@ async function main() {
     return 77;
   }
   const work = fs.mkdtempSync(path.join(process.env.TMPDIR || os.tmpdir(), 'orvane-browser-'));
+  // The folder saves' locks go into a runtime folder of the test's own.
+  process.env.XDG_RUNTIME_DIR = path.join(work, 'run');
+  fs.mkdirSync(process.env.XDG_RUNTIME_DIR, { mode: 0o700 });
   let browser, server;
   try {
     const layer = Noise_Layer(Side);

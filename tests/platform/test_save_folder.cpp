@@ -573,7 +573,8 @@ TEST_F(Save_Folder, AReplacedFileKeepsItsModeOnlyForItsOwner) {
       {"a user's file replaced by root", 0, Nobody, Users, 0640, Nobody, Users, 0640},
   };
   ASSERT_EQ(chmod(Temp.Path.c_str(), 0777), 0);
-  ASSERT_EQ(chown(Runtime.Folder.Path.c_str(), Nobody, Nobody), 0);
+  const TTemp_Folder nobodys_runtime{"orvane-runtime"};
+  ASSERT_EQ(chown(nobodys_runtime.Path.c_str(), Nobody, Nobody), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     ASSERT_EQ(chown((Temp / "image.txt").c_str(), c.Old_Owner, c.Old_Group), 0);
@@ -582,7 +583,8 @@ TEST_F(Save_Folder, AReplacedFileKeepsItsModeOnlyForItsOwner) {
                 const gid_t groups[] = {Users};
                 umask(022);
                 if (c.Saver != 0 &&
-                    (setgroups(1, groups) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+                    (setenv("XDG_RUNTIME_DIR", nobodys_runtime.Path.c_str(), 1) != 0 ||
+                     setgroups(1, groups) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
                   return 2;
                 TSave_Folder save(Temp.Path);
                 save.Write_File("image.txt", "new descriptor", 14);

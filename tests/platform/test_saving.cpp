@@ -638,6 +638,19 @@ const std::vector<TSave_Case> Real_Fault_Cases = {
      .Lines = 15,
      .Change = [](TSnapshot& s) { Becomes_New(s, "ro/FACE.PYR"); },
      .As_Nobody = true},
+    {.What = "another user's pyramid writable by all, in a folder of the user's: in place, "
+             "never a new file of the user's with that mode",
+     .Build =
+         [] {
+           Make_Folder("mine", 0755, Nobody);
+           Put("mine/FACE.002", Layer_002);
+           Put("mine/FACE.PYR", Old_Bytes, 0666);
+         },
+     .Input = "mine/FACE.002",
+     .Code = 0,
+     .Lines = 15,
+     .Change = [](TSnapshot& s) { Becomes_New(s, "mine/FACE.PYR"); },
+     .As_Nobody = true},
     {.What = "a sticky folder holding another user's writable pyramid: in place",
      .Build =
          [] {
