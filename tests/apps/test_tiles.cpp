@@ -447,6 +447,7 @@ TEST_F(Cli_Tiles, AViewerFolderThatAppearsMeanwhileKeepsWhatItHolds) {
 // Killed between any two names of the commit, the program never leaves a
 // page without the tiles it shows: the page takes its name last.
 TEST_F(Cli_Tiles, AKillDuringTheCommitNeverLeavesAPageWithoutItsTiles) {
+  if (const std::string missing = Stall_Points_Missing(); !missing.empty()) GTEST_SKIP() << missing;
   for (int rename = 2; rename <= 4; ++rename) {
     SCOPED_TRACE("killed at rename " + std::to_string(rename));
     const std::string folder = Path("kill" + std::to_string(rename));

@@ -313,6 +313,7 @@ std::string Hidden_Name(const fs::path& Folder) {
 class Save_Folder_Removal : public Save_Folder, public testing::WithParamInterface<int> {};
 
 TEST_P(Save_Folder_Removal, NeverFollowsALinkPutInThePlaceOfTheTemporaryFolder) {
+  if (const std::string missing = Stall_Points_Missing(); !missing.empty()) GTEST_SKIP() << missing;
   fs::create_directories(Temp / "victim/images/level");
   for (const char* name : {"victim/images/level/tile", "victim/image.txt", "victim/page"})
     Write(Temp / name, "the user's");
@@ -349,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(AtRemoval, Save_Folder_Removal, testing::Range(1, 7),
 // before the commit's exchange: the commit puts it back untouched and ends
 // as "replaced meanwhile".
 TEST_F(Save_Folder, ACommitReplacesOnlyTheEntryThatWasChecked) {
+  if (const std::string missing = Stall_Points_Missing(); !missing.empty()) GTEST_SKIP() << missing;
   fs::create_directory(Temp / "private");
   Write(Temp / "private/secret", "mine");
   TStalled_Calls stall({__NR_renameat2});
@@ -380,6 +382,7 @@ TEST_F(Save_Folder, ACommitReplacesOnlyTheEntryThatWasChecked) {
 // temporary folder: the next save into the folder, about other names, gives
 // it its name back.
 TEST_F(Save_Folder, WhereRenameCannotSwapAKillBetweenTheRenamesLosesNothing) {
+  if (const std::string missing = Stall_Points_Missing(); !missing.empty()) GTEST_SKIP() << missing;
   TStalled_Calls stall({__NR_rename, __NR_renameat, __NR_renameat2});
   const pid_t child = Start_Child([&] {
     if (!Refuse_Rename_Flags()) return 2;
@@ -632,6 +635,7 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsAFailedCommitPutsTheOldSetBack) {
   for (const auto& entry : fs::recursive_directory_iterator(Temp.Path))
     ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
   ASSERT_EQ(chown(Temp.Path.c_str(), 65534, 65534), 0);
+  const TPrivate_Runtime nobodys_runtime(65534);
   const int status = Run_In_Child([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0 || !Refuse_Rename_Flags()) return 2;
     TSave_Folder save(Temp.Path);

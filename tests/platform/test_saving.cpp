@@ -476,6 +476,11 @@ protected:
       }
     }
 
+    if (const std::string missing = Case.Signal != 0 ? Stall_Points_Missing() : "";
+        !missing.empty()) {
+      Not_Given.push_back(std::string(Case.What) + ": needs " + missing);
+      return Clean_Up(top, work);
+    }
     char path[4096];
     const ssize_t n = readlink(Descriptor_Path(work).c_str(), path, sizeof path);
     const std::string folder(path, std::size_t(std::max<ssize_t>(n, 0)));

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,3 +149,23 @@ private:
   int Listener = -1;
   seccomp_notif Stalled{};
 };
+
+// Why this machine cannot stall a process's calls (seccomp user notification
+// needs Linux 5.0, and a container's own filter may refuse it), or "" when it can.
+inline std::string Stall_Points_Missing() {
+  const pid_t child = fork();
+  if (child == 0) {
+    sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    const sock_fprog program{1, &allow};
+    _exit(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                  syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER,
+                          &program) >= 0
+              ? 0
+              : 1);
+  }
+  int status = 1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0
+             ? ""
+             : "no seccomp user notification here, which stalls a call (Linux 5.0 on)";
+}
