@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SameFile.h"
@@ -24,27 +24,27 @@ TRemoved Try_Remove(int Parent, const char* Name) {
   return errno == ENOTEMPTY || errno == EEXIST ? TRemoved::Folder : TRemoved::Stays;
 }
 
-// The first name in the folder that is not in Skipped, or "" when none is
-// left; read from its start, since names before it may have gone.
-std::string First_Name(DIR* Folder, const std::set<std::string>& Skipped) {
-  rewinddir(Folder);
+// The names in the folder, each read once: removing them one by one does
+// not read the folder again from its start.
+std::vector<std::string> Names_Of(DIR* Folder) {
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(Folder)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != ".." && !Skipped.count(name)) return name;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
-  return {};
+  return names;
 }
 
 }  // namespace
 
 // Depth first, one folder open at a time: going down by a name without
 // following a link, coming up by "..", which must be the folder it came
-// from. The names that would not go are remembered per level, not held open.
+// from. The names still to remove are kept per level, not held open.
 void Empty_Folder(int Folder) noexcept {
   struct TLevel {
     struct stat Status;
-    std::string Name;  // this folder's name in the one above
-    std::set<std::string> Skipped;
+    std::string Name;                // this folder's name in the one above
+    std::vector<std::string> Names;  // still to remove, the last first
   };
   std::vector<TLevel> levels;
   DIR* dir = fdopendir(Folder);
@@ -53,28 +53,24 @@ void Empty_Folder(int Folder) noexcept {
     return;
   }
   try {
-    levels.push_back({});
+    levels.push_back({{}, {}, Names_Of(dir)});
     if (fstat(dirfd(dir), &levels.back().Status) != 0) levels.clear();
     while (!levels.empty()) {
       const int at = dirfd(dir);
-      const std::string name = First_Name(dir, levels.back().Skipped);
-      if (!name.empty()) {
-        const TRemoved removed = Try_Remove(at, name.c_str());
-        if (removed == TRemoved::Gone) continue;
-        const int below =
-            removed == TRemoved::Folder
-                ? openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                : -1;
+      if (!levels.back().Names.empty()) {
+        const std::string name = std::move(levels.back().Names.back());
+        levels.back().Names.pop_back();
+        if (Try_Remove(at, name.c_str()) != TRemoved::Folder) continue;
+        const int below = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat status {};
         DIR* down = below < 0 || fstat(below, &status) != 0 ? nullptr : fdopendir(below);
         if (down == nullptr) {
           if (below >= 0) close(below);
-          levels.back().Skipped.insert(name);
-          continue;
+          continue;  // what cannot be reached stays
         }
         closedir(dir);
         dir = down;
-        levels.push_back({status, name, {}});
+        levels.push_back({status, name, Names_Of(dir)});
         continue;
       }
       // This folder is as empty as it gets: up, and remove it there.
@@ -93,7 +89,7 @@ void Empty_Folder(int Folder) noexcept {
       }
       closedir(dir);
       dir = up;
-      if (unlinkat(dirfd(dir), done.c_str(), AT_REMOVEDIR) != 0) levels.back().Skipped.insert(done);
+      unlinkat(dirfd(dir), done.c_str(), AT_REMOVEDIR);
     }
   } catch (...) {
     // Out of memory for the names: what is left stays.
