@@ -36,19 +36,27 @@ std::string Start_Of(long Pid) {
   return {};
 }
 
+// The process numbers' namespace ("pid:[4026531836]"): a number means
+// the same process only within one.
+std::string Pid_Space() {
+  char link[64];
+  const ssize_t n = readlink("/proc/self/ns/pid", link, sizeof link);
+  return n > 0 && n < ssize_t(sizeof link) ? std::string(link, std::size_t(n)) : std::string();
+}
+
 struct TRun {
-  std::string Host, Boot, Start;
+  std::string Host, Boot, Space, Start;
   long Pid = 0;
 };
 
 TRun This_Run() {
-  return {Host_Name(), First_Line_Of("/proc/sys/kernel/random/boot_id"), Start_Of(getpid()),
-          long(getpid())};
+  return {Host_Name(), First_Line_Of("/proc/sys/kernel/random/boot_id"), Pid_Space(),
+          Start_Of(getpid()), long(getpid())};
 }
 
 std::string Text_Of(const TRun& Run) {
-  return "orvane save\nhost " + Run.Host + "\nboot " + Run.Boot + "\npid " +
-         std::to_string(Run.Pid) + " " + Run.Start + "\n";
+  return "orvane save\nhost " + Run.Host + "\nboot " + Run.Boot + "\nspace " + Run.Space +
+         "\npid " + std::to_string(Run.Pid) + " " + Run.Start + "\n";
 }
 
 // The marker's run, read only from a plain file of this user's with one link.
@@ -64,9 +72,10 @@ bool Read_Marker(int Folder, TRun& Run) {
   close(fd);
   if (n <= 0 || n == ssize_t(sizeof text)) return false;
   std::istringstream lines(std::string(text, std::size_t(n)));
-  std::string head, host, boot, pid;
+  std::string head, host, boot, space, pid;
   if (!std::getline(lines, head) || head != "orvane save" || !(lines >> host >> Run.Host) ||
       host != "host" || !(lines >> boot >> Run.Boot) || boot != "boot" ||
+      !(lines >> space >> Run.Space) || space != "space" ||
       !(lines >> pid >> Run.Pid >> Run.Start) || pid != "pid")
     return false;
   return Text_Of(Run) == std::string(text, std::size_t(n));
@@ -84,5 +93,7 @@ TRun_State Run_State_Of(int Folder) {
   if (now.Host.empty() || now.Boot.empty() || now.Start.empty() || marked.Host != now.Host)
     return TRun_State::Running;
   if (marked.Boot != now.Boot) return TRun_State::Gone;
+  // Nor a process of another container's numbering on this machine.
+  if (now.Space.empty() || marked.Space != now.Space) return TRun_State::Running;
   return Start_Of(marked.Pid) == marked.Start ? TRun_State::Running : TRun_State::Gone;
 }

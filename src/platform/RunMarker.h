@@ -1,7 +1,8 @@
 #pragma once
 // The mark a save writes inside its temporary folder when it makes it: the
-// run that made it (host, boot, process and its start), so that a later save
-// removes only a folder whose run is gone, never one that merely looks alike.
+// run that made it (host, boot, process numbering, process and its start),
+// so that a later save removes only a folder whose run is gone, never one
+// that merely looks alike.
 
 #include <string>
 
@@ -13,7 +14,7 @@ std::string This_Run_Marker();
 
 enum class TRun_State {
   Unmarked,  // no marker of this user's: not a save's folder
-  Running,   // the run is there, or it cannot be told (another host, no /proc)
+  Running,   // the run is there, or it cannot be told (another host or container, no /proc)
   Gone,      // the run has ended: it was killed, or the machine restarted
 };
 
