@@ -132,11 +132,10 @@ void Png_Import(benchmark::State& state) {
     image.format = PNG_FORMAT_GRAY;
     png_image_write_to_file(&image, input.c_str(), 0, cells.data(), 0, nullptr);
   }
-  std::int64_t sum = 0;
+  std::vector<TCell> cells(std::size_t{1} << 28);
   for (auto _ : state)
-    Read_Gray_Picture(
-        input, {[](std::int32_t) {}, [&](const TCell* rows, std::int32_t) { sum += rows[0]; }});
-  benchmark::DoNotOptimize(sum);
+    Read_Gray_Picture(input, {[&](std::int64_t, std::int64_t) { return cells.data(); }, {}});
+  benchmark::DoNotOptimize(cells.data());
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <new>
 
+#include "Heap.h"
 #include "IoErrors.h"
 #include "ShellWord.h"
 
 std::string Failure_Text(const std::exception& Error) {
   if (const auto* io = dynamic_cast<const EInOutError*>(&Error)) return Io_Error_Report(*io);
   // The library's own name for it says nothing to a user.
-  if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) return "Not enough memory";
+  if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr ||
+      dynamic_cast<const EOutOfMemory*>(&Error) != nullptr)
+    return "Not enough memory";
   return Error.what();
 }
 

@@ -7,6 +7,7 @@
 #include "DefinePyramidUnit.h"
 #include "FailureText.h"
 #include "FileNames.h"
+#include "Heap.h"
 #include "PictureReaders.h"
 #include "Progress.h"
 #include "SameFileRefusal.h"
@@ -45,27 +46,27 @@ TResult Import_Command(const TCommand_Words& Words) {
   std::int32_t picture_side = 0;  // a layer's side, but not the one asked for
   try {
     TProgress progress(stderr, "orvane-cli: importing " + Shown_Name(picture), TProgress::Wanted());
-    // Opened only once the picture is known to fit, so that a refused
-    // picture leaves nothing; replaced only once every row is written.
-    std::unique_ptr<TSave_File> file;
-    std::int64_t rows = 0;
-    Read_Gray_Picture(picture, {[&](std::int32_t Side) {
-                                  if (Side != side) {
-                                    picture_side = Side;
-                                    throw EPicture_Size("the picture is " + std::to_string(Side) +
-                                                        " x " + std::to_string(Side) + ", but " +
-                                                        extension + " holds a layer of " +
-                                                        std::to_string(side) + " x " +
-                                                        std::to_string(side));
-                                  }
-                                  file = std::make_unique<TSave_File>(output);
-                                },
-                                [&](const TCell* Rows, std::int32_t Count) {
-                                  file->Write(Rows, std::int64_t{Count} * side);
-                                  rows += Count;
-                                  progress.Update(rows, side);
-                                }});
-    file->Commit();
+    // The picture is decoded whole before the layer file is opened, so that
+    // a refused or damaged picture leaves the old layer file as it was, even
+    // where it would be written in place.
+    const std::unique_ptr<TCell, decltype(&Free_Mem)> cells(
+        Get_Zeroed_Mem(std::int64_t{side} * side), Free_Mem);
+    Read_Gray_Picture(picture,
+                      {[&](std::int64_t Width, std::int64_t Height) {
+                         const std::int32_t layer_side = Layer_Side_Of(Width, Height);
+                         if (layer_side != side) {
+                           picture_side = layer_side;
+                           throw EPicture_Size("the picture is " + std::to_string(Width) + " x " +
+                                               std::to_string(Height) + ", but " + extension +
+                                               " holds a layer of " + std::to_string(side) + " x " +
+                                               std::to_string(side));
+                         }
+                         return cells.get();
+                       },
+                       [&](std::int64_t Done, std::int64_t Rows) { progress.Update(Done, Rows); }});
+    TSave_File file(output);
+    file.Write(cells.get(), std::int64_t{side} * side);
+    file.Commit();
   } catch (const EPicture_Size& error) {
     // The picture does not fit the request: the words were read, so this is
     // no usage error.

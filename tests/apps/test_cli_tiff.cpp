@@ -121,7 +121,8 @@ TEST_F(Cli_Tiff, ImportWritesThePicturesCellsAsTheLayerFile) {
 // A picture that does not fit the layer asked for fails in one line, with the
 // layer file it would make where it makes one; damaged pictures fail, named;
 // only words that cannot be read are usage errors. In each case an old layer
-// file stays as it was and nothing else is left.
+// file stays as it was and nothing else is left, also one with a second hard
+// link, which the save writes in place.
 TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
   const std::string png = Write_Png("in.png", Layer, 512);
   const std::string odd = Write_Png("odd.png", Layer.substr(0, 300 * 300), 300);
@@ -133,6 +134,7 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
     std::string picture, output;
     int status;
     std::string err;
+    bool linked = false;
   } cases[] = {
       {png, "old.1K", 1,
        "orvane-cli: " + png + ": the picture is 512 x 512, but .1K holds a layer of 1024 x 1024\n" +
@@ -144,6 +146,8 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
            "32768; the nearest: 256 x 256 or 512 x 512\n"},
       {truncated, "old.512", 1,
        "orvane-cli: " + truncated + ": truncated PNG: the file ends before the picture\n"},
+      {truncated, "old.512", 1,
+       "orvane-cli: " + truncated + ": truncated PNG: the file ends before the picture\n", true},
       {empty, "old.512", 1, "orvane-cli: " + empty + ": empty file (0 bytes)\n"},
       {Path("none.png"), "old.512", 1, "orvane-cli: " + Path("none.png") + ": File not found"},
       {png, "old.PYR", 2, "orvane-cli: LAYER_FILE must end in a layer file's extension"},
@@ -151,6 +155,9 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picture + " " + c.output);
     const std::string old = Write_File(c.output, "an old layer");
+    const std::string link = Path("link-" + c.output);
+    std::filesystem::remove(link);
+    if (c.linked) std::filesystem::create_hard_link(old, link);
     const auto before = std::distance(std::filesystem::directory_iterator(Folder), {});
     const Cli_Result result = Run({"import", c.picture, old});
     EXPECT_EQ(result.Status, c.status);
@@ -160,6 +167,9 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
       EXPECT_EQ(result.Err, c.err);
     }
     EXPECT_EQ(Read_Text(old), "an old layer");
+    if (c.linked) {
+      EXPECT_EQ(Read_Text(link), "an old layer");
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), before);
   }
 }

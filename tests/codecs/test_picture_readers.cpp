@@ -34,19 +34,22 @@ std::vector<TCell> Expected_Cells(const TStored& P, std::uint32_t Maximum) {
   return cells;
 }
 
-// What a reading gave: the side it was told and every row in order.
+// What a reading gave: the size it was told and the cells it wrote.
 struct TRead {
-  std::int32_t Side = -1;
+  std::int64_t Width = -1, Height = -1;
   std::vector<TCell> Cells;
 };
 
 TRead Read(const std::filesystem::path& File) {
   TRead read;
-  Read_Gray_Picture(File.string(), {[&](std::int32_t Side) { read.Side = Side; },
-                                    [&](const TCell* Rows, std::int32_t Count) {
-                                      read.Cells.insert(read.Cells.end(), Rows,
-                                                        Rows + std::int64_t{Count} * read.Side);
-                                    }});
+  Read_Gray_Picture(File.string(), {[&](std::int64_t Width, std::int64_t Height) {
+                                      read.Width = Width;
+                                      read.Height = Height;
+                                      // Cells never written stay apart from any picture's.
+                                      read.Cells.assign(std::size_t(Width * Height), 0x5A);
+                                      return read.Cells.data();
+                                    },
+                                    {}});
   return read;
 }
 
@@ -92,7 +95,8 @@ TEST_P(Picture_Read, GivesTheKnownCells) {
   const TTemp_Folder folder("orvane-pictures");
   c.Make(folder / "picture", stored);
   const TRead read = Read(folder / "picture");
-  ASSERT_EQ(read.Side, Side);
+  ASSERT_EQ(read.Width, Side);
+  ASSERT_EQ(read.Height, Side);
   const std::vector<TCell> expected = Expected_Cells(stored, c.Maximum);
   ASSERT_EQ(read.Cells.size(), expected.size());
   int largest = 0;
@@ -120,27 +124,32 @@ TEST(Picture_Colour, PrimariesGiveTheirLuma) {
   EXPECT_EQ(read.Cells[3], 255);
 }
 
-// Sides that are no layer's are refused before any row, naming the size
-// and the layer sides beside it.
+// Sides that are no layer's are refused, naming the size and the layer
+// sides beside it; a refusal of the size told ends the reading.
 struct TSize_Case {
   std::int32_t Width, Height;
   const char* Named;
 };
+void PrintTo(const TSize_Case& Case, std::ostream* Out) {
+  *Out << Case.Width << " x " << Case.Height;
+}
 class Picture_Size : public testing::TestWithParam<TSize_Case> {};
 
 TEST_P(Picture_Size, IsRefusedNamingTheNearestSides) {
   const TSize_Case& c = GetParam();
   const TTemp_Folder folder("orvane-pictures");
   Write_Png(folder / "p.png", Pattern(c.Width, c.Height, 1, 8));
-  bool told = false;
   try {
     Read_Gray_Picture((folder / "p.png").string(),
-                      {[&](std::int32_t) { told = true; }, [&](const TCell*, std::int32_t) {}});
+                      {[&](std::int64_t Width, std::int64_t Height) -> TCell* {
+                         Layer_Side_Of(Width, Height);
+                         return nullptr;
+                       },
+                       {}});
     ADD_FAILURE() << "no error";
   } catch (const EPicture_Size& error) {
     EXPECT_NE(std::string(error.what()).find(c.Named), std::string::npos) << error.what();
   }
-  EXPECT_FALSE(told);
 }
 
 INSTANTIATE_TEST_SUITE_P(

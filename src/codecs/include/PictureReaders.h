@@ -1,7 +1,8 @@
 #pragma once
-// Pictures in as one layer: PNG, JPEG, binary PGM and PPM, and TIFF (in
-// strips or tiles), gray or colour, 8 or 16 bits a sample, decoded to 8-bit
-// gray rows from the top. The format is told by the file's first bytes.
+// Pictures in as 8-bit gray cells: PNG, JPEG, binary PGM and PPM, and TIFF
+// (in strips or tiles), gray or colour, 8 or 16 bits a sample, decoded whole
+// into one buffer of the picture's size, rows from the top. The format is told
+// by the file's first bytes.
 //
 // Colour becomes gray by the Rec. 601 luma weights on the stored values,
 // 0.299 R + 0.587 G + 0.114 B, rounded once at the end; samples of more than
@@ -31,14 +32,18 @@ public:
 };
 
 struct TPicture_Reading {
-  // Told the picture's side once it is known to be a layer's, before any row.
-  std::function<void(std::int32_t Side)> Sized;
-  // Takes the next Count rows of Side cells, from the top.
-  std::function<void(const TCell* Rows, std::int32_t Count)> Rows;
+  // Told the picture's size once its header is read, before any cell is
+  // decoded: returns where its Width x Height cells go, row after row from
+  // the top, or raises to refuse the picture.
+  std::function<TCell*(std::int64_t Width, std::int64_t Height)> Sized;
+  // Told, now and then, how many of the picture's rows are decoded.
+  std::function<void(std::int64_t Done, std::int64_t Rows)> Progress;
 };
 
-// Reads the picture in File. A file that cannot be opened or read raises
-// the file layer's EInOutError (IoErrors.h); what Sized and Rows raise goes on.
+// Reads the picture in File whole. A file that cannot be opened or read
+// raises the file layer's EInOutError (IoErrors.h); a damaged one
+// EPicture_Unreadable; what Sized raises goes on. The cells handed out by
+// Sized are all written only when this returns.
 void Read_Gray_Picture(const std::string& File, const TPicture_Reading& Reading);
 
 // The check of the size alone: raises EPicture_Size unless Width x Height is

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "GrayBand.h"
+#include "GrayRows.h"
 #include "GraySamples.h"
 #include "Readers.h"
 
@@ -42,7 +42,7 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   if (png.Info == nullptr) throw std::bad_alloc();
   // Whatever is made between here and the end is let go before a failure is
   // raised: the longjmp jumps over destructors, so nothing with one is live.
-  std::unique_ptr<TGray_Band> band;
+  std::unique_ptr<TGray_Rows> cells;
   std::unique_ptr<TGray_Samples> gray;
   std::vector<png_byte> row;
   std::vector<png_bytep> rows;
@@ -53,8 +53,6 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   png_read_info(png.Png, png.Info);
   const png_uint_32 width = png_get_image_width(png.Png, png.Info);
   const png_uint_32 height = png_get_image_height(png.Png, png.Info);
-  const std::int32_t side = Layer_Side_Of(width, height);
-  Reading.Sized(side);
 
   const int type = png_get_color_type(png.Png, png.Info);
   const int depth = png_get_bit_depth(png.Png, png.Info);
@@ -67,15 +65,15 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   const int samples = png_get_channels(png.Png, png.Info);
   const bool words = png_get_bit_depth(png.Png, png.Info) == 16;
   gray = std::make_unique<TGray_Samples>(samples, words ? 65535 : 255);
-  band = std::make_unique<TGray_Band>(Reading, side);
+  cells = std::make_unique<TGray_Rows>(Reading, width, height);
   const std::size_t row_bytes = png_get_rowbytes(png.Png, png.Info);
 
   auto to_gray = [&](const png_byte* stored) {
-    TCell* cells = band->Next_Row();
+    TCell* row_cells = cells->Next_Row();
     if (words)
-      gray->From_Words(reinterpret_cast<const std::uint16_t*>(stored), side, cells);
+      gray->From_Words(reinterpret_cast<const std::uint16_t*>(stored), width, row_cells);
     else
-      gray->From_Bytes(stored, side, cells);
+      gray->From_Bytes(stored, width, row_cells);
   };
   if (passes == 1) {
     row.resize(row_bytes);
@@ -92,5 +90,5 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
     for (png_uint_32 y = 0; y < height; ++y) to_gray(rows[y]);
   }
   png_read_end(png.Png, nullptr);
-  band->Flush();
+  cells->Finish();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GrayBand.h"
+#include "GrayRows.h"
 #include "GraySamples.h"
 #include "Readers.h"
 
@@ -40,25 +40,24 @@ void Read_Pnm(std::FILE* File, const TPicture_Reading& Reading) {
   const std::uint64_t height = Header_Number(File);
   const std::uint64_t maximum = Header_Number(File);
   if (maximum < 1 || maximum > 65535) Unreadable("PGM/PPM with a maximum outside 1 to 65535");
-  const std::int32_t side = Layer_Side_Of(std::int64_t(width), std::int64_t(height));
-  Reading.Sized(side);
   const bool words = maximum > 255;
   const TGray_Samples gray(samples, std::uint32_t(maximum));
-  TGray_Band band(Reading, side);
-  const std::size_t row_samples = std::size_t(side) * samples;
+  if (width == 0 || height == 0) Unreadable("PGM/PPM of no cells");
+  TGray_Rows cells(Reading, std::int64_t(width), std::int64_t(height));
+  const std::size_t row_samples = std::size_t(width) * samples;
   std::vector<std::uint8_t> row(row_samples * (words ? 2 : 1));
   std::vector<std::uint16_t> values(words ? row_samples : 0);
-  for (std::int32_t y = 0; y < side; ++y) {
+  for (std::uint64_t y = 0; y < height; ++y) {
     if (std::fread(row.data(), 1, row.size(), File) != row.size())
       Unreadable(std::ferror(File) ? "PGM/PPM could not be read"
                                    : "truncated PGM/PPM: the file ends before the picture");
     if (!words) {
-      gray.From_Bytes(row.data(), side, band.Next_Row());
+      gray.From_Bytes(row.data(), std::int64_t(width), cells.Next_Row());
       continue;
     }
     for (std::size_t i = 0; i < row_samples; ++i)
       values[i] = std::uint16_t(row[2 * i] << 8 | row[2 * i + 1]);
-    gray.From_Words(values.data(), side, band.Next_Row());
+    gray.From_Words(values.data(), std::int64_t(width), cells.Next_Row());
   }
-  band.Flush();
+  cells.Finish();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GrayBand.h"
+#include "GrayRows.h"
 #include "GraySamples.h"
 #include "Readers.h"
 #include "TiffFile.h"
@@ -47,26 +47,26 @@ public:
     else if (samples == 3 && photometric != PHOTOMETRIC_RGB)
       Unreadable("TIFF of three samples that are not RGB");
 
-    const std::int32_t side = Layer_Side_Of(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGEWIDTH),
-                                            Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
-    Reading.Sized(side);
+    const auto width = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGEWIDTH));
+    const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
+    if (width == 0 || height == 0) Unreadable("TIFF of no cells");
     const TGray_Samples gray(samples, bits == 16 ? 65535 : 255);
-    TGray_Band band(Reading, side);
+    TGray_Rows rows(Reading, width, height, Field<std::uint16_t>(Tiff, TIFFTAG_ORIENTATION));
     auto to_gray = [&](const unsigned char* stored) {
-      TCell* cells = band.Next_Row();
+      TCell* cells = rows.Next_Row();
       if (bits == 16)
-        gray.From_Words(reinterpret_cast<const std::uint16_t*>(stored), side, cells);
+        gray.From_Words(reinterpret_cast<const std::uint16_t*>(stored), width, cells);
       else
-        gray.From_Bytes(stored, side, cells);
+        gray.From_Bytes(stored, width, cells);
       if (white_is_0)
-        for (std::int32_t x = 0; x < side; ++x) cells[x] = TCell(255 - cells[x]);
+        for (std::int64_t x = 0; x < width; ++x) cells[x] = TCell(255 - cells[x]);
     };
     const std::size_t pixel = std::size_t(samples) * (bits / 8);
     if (TIFFIsTiled(Tiff))
-      Read_Tiles(side, pixel, to_gray);
+      Read_Tiles(width, height, pixel, to_gray);
     else
-      Read_Strips(side, pixel, to_gray);
-    band.Flush();
+      Read_Strips(width, height, pixel, to_gray);
+    rows.Finish();
   }
 
 private:
@@ -75,10 +75,10 @@ private:
   }
 
   template <typename TRow>
-  void Read_Strips(std::int32_t Side, std::size_t Pixel, TRow& Row) {
+  void Read_Strips(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TRow& Row) {
     std::vector<unsigned char> stored(
-        std::max<std::size_t>(Side * Pixel, TIFFScanlineSize64(Tiff)));
-    for (std::int32_t y = 0; y < Side; ++y) {
+        std::max<std::size_t>(Width * Pixel, TIFFScanlineSize64(Tiff)));
+    for (std::int64_t y = 0; y < Height; ++y) {
       if (TIFFReadScanline(Tiff, stored.data(), std::uint32_t(y), 0) != 1) Fail();
       Row(stored.data());
     }
@@ -86,25 +86,25 @@ private:
 
   // A row of tiles at a time, taken apart into the picture's rows.
   template <typename TRow>
-  void Read_Tiles(std::int32_t Side, std::size_t Pixel, TRow& Row) {
-    const auto width = std::int32_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH));
-    const auto height = std::int32_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH));
+  void Read_Tiles(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TRow& Row) {
+    const auto width = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH));
+    const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH));
     if (width <= 0 || height <= 0) Unreadable("TIFF: tiles without a size");
     const std::size_t tile_row = std::size_t(width) * Pixel;
     std::vector<unsigned char> tile(std::size_t(TIFFTileSize64(Tiff)));
     if (tile.size() < tile_row * height) Unreadable("TIFF: tiles of a size that does not add up");
-    std::vector<unsigned char> rows(std::size_t(height) * Side * Pixel);
-    for (std::int32_t top = 0; top < Side; top += height) {
-      const std::int32_t count = std::min(height, Side - top);
-      for (std::int32_t left = 0; left < Side; left += width) {
+    std::vector<unsigned char> rows(std::size_t(height) * Width * Pixel);
+    for (std::int64_t top = 0; top < Height; top += height) {
+      const std::int64_t count = std::min(height, Height - top);
+      for (std::int64_t left = 0; left < Width; left += width) {
         if (TIFFReadTile(Tiff, tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0) < 0)
           Fail();
-        const std::size_t used = std::size_t(std::min(width, Side - left)) * Pixel;
-        for (std::int32_t y = 0; y < count; ++y)
-          std::memcpy(rows.data() + (std::size_t(y) * Side + left) * Pixel,
+        const std::size_t used = std::size_t(std::min(width, Width - left)) * Pixel;
+        for (std::int64_t y = 0; y < count; ++y)
+          std::memcpy(rows.data() + (std::size_t(y) * Width + left) * Pixel,
                       tile.data() + std::size_t(y) * tile_row, used);
       }
-      for (std::int32_t y = 0; y < count; ++y) Row(rows.data() + std::size_t(y) * Side * Pixel);
+      for (std::int64_t y = 0; y < count; ++y) Row(rows.data() + std::size_t(y) * Width * Pixel);
     }
   }
 
