@@ -73,7 +73,7 @@ std::string Arguments_Of(const TCommand_Table& Table) {
       for (std::size_t i = 0; i < option.Choices.size(); ++i)
         usage += (i == 0 ? "" : "|") + option.Choices[i];
     } else if (option.Value == TValue::Number) {
-      usage += " N";
+      usage += std::string(" ") + option.Placeholder;
     }
     usage += "]";
   }

@@ -16,6 +16,7 @@ struct TCommand_Option {
   TValue Value = TValue::None;
   std::vector<std::string> Choices = {};  // Choice: the words it takes, the default first
   int Low = 0, High = 0, Default = 0;     // Number: its range and default
+  const char* Placeholder = "N";          // Number: what the usage calls it
 };
 
 // --quality: a JPEG quality, 1 to 100, 90 unless given. A function, as the

@@ -1,6 +1,6 @@
 #pragma once
-// orvane-cli import PICTURE LAYER_FILE: a PNG, JPEG, PGM/PPM or TIFF picture
-// written as the layer file whose extension tells its side.
+// orvane-cli import PICTURE LAYER_FILE: a picture of any shape written as the
+// layer file whose extension tells its side, fitted as --fit says.
 
 #include "CliCommand.h"
 

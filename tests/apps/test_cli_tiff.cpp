@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
     int status;
     std::string err;
     bool linked = false;
+    std::vector<std::string> options = {};
   } cases[] = {
       {png, "old.1K", 1,
        "orvane-cli: " + png + ": the picture is 512 x 512, but .1K holds a layer of 1024 x 1024\n" +
@@ -143,7 +145,9 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
       {odd, "old.256", 1,
        "orvane-cli: " + odd +
            ": the picture is 300 x 300, but a layer is square with a power-of-two side from 1 to "
-           "32768; the nearest: 256 x 256 or 512 x 512\n"},
+           "32768; the nearest: 256 x 256 or 512 x 512\n" +
+           "orvane-cli: --fit contain scales it to fit the layer: orvane-cli import " + odd + " " +
+           Path("old.256") + " --fit contain\n"},
       {truncated, "old.512", 1,
        "orvane-cli: " + truncated + ": truncated PNG: the file ends before the picture\n"},
       {truncated, "old.512", 1,
@@ -151,6 +155,39 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
       {empty, "old.512", 1, "orvane-cli: " + empty + ": empty file (0 bytes)\n"},
       {Path("none.png"), "old.512", 1, "orvane-cli: " + Path("none.png") + ": File not found"},
       {png, "old.PYR", 2, "orvane-cli: LAYER_FILE must end in a layer file's extension"},
+      {odd,
+       "old.256",
+       1,
+       "orvane-cli: " + odd +
+           ": the picture is 300 x 300, larger than the 256 x 256 of .256: --fit contain scales "
+           "it to fit, --fit cover to cover the layer\n",
+       false,
+       {"--fit", "pad"}},
+      {png,
+       "old.512",
+       2,
+       "orvane-cli: --fit must be exact, pad, contain or cover, not 'fill'\n",
+       false,
+       {"--fit", "fill"}},
+      {png, "old.512", 2, "orvane-cli: --fit needs a value\n", false, {"--fit"}},
+      {png,
+       "old.512",
+       2,
+       "orvane-cli: --background must be a number from 0 to 255, not '256'\n",
+       false,
+       {"--background", "256"}},
+      {png,
+       "old.512",
+       2,
+       "orvane-cli: --background must be a number from 0 to 255, not '-1'\n",
+       false,
+       {"--fit", "pad", "--background", "-1"}},
+      {png,
+       "old.512",
+       2,
+       "orvane-cli: --background must be a number from 0 to 255, not 'white'\n",
+       false,
+       {"--background", "white"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picture + " " + c.output);
@@ -159,7 +196,9 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
     std::filesystem::remove(link);
     if (c.linked) std::filesystem::create_hard_link(old, link);
     const auto before = std::distance(std::filesystem::directory_iterator(Folder), {});
-    const Cli_Result result = Run({"import", c.picture, old});
+    std::vector<std::string> arguments = {"import", c.picture, old};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Cli_Result result = Run(arguments);
     EXPECT_EQ(result.Status, c.status);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err.rfind(c.err, 0), 0u) << result.Err;
@@ -171,6 +210,66 @@ TEST_F(Cli_Tiff, ImportFailuresLeaveTheOldLayerFile) {
       EXPECT_EQ(Read_Text(link), "an old layer");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), before);
+  }
+}
+
+// A picture of any shape goes on the layer as --fit says, --background
+// around it: a 200 x 100 picture, black on its left half and white on its
+// right, on a 256 x 256 layer. Each expectation gives a cell, or -1 where
+// the two halves meet.
+TEST_F(Cli_Tiff, ImportFitsThePictureAsAsked) {
+  std::string halves;
+  for (int y = 0; y < 100; ++y) halves += std::string(100, '\0') + std::string(100, '\xFF');
+  const std::string picture = Path("halves.png");
+  {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 200;
+    image.height = 100;
+    image.format = PNG_FORMAT_GRAY;
+    ASSERT_TRUE(png_image_write_to_file(&image, picture.c_str(), 0, halves.data(), 0, nullptr));
+  }
+  const struct {
+    std::vector<std::string> options;
+    std::function<int(int X, int Y)> cell;
+  } cases[] = {
+      // Unscaled, the odd margin of 156 down (78 + 78) and of 56 across (28 + 28).
+      {{"--fit", "pad", "--background", "9"},
+       [](int X, int Y) {
+         return Y < 78 || Y >= 178 || X < 28 || X >= 228 ? 9 : X < 128 ? 0 : 255;
+       }},
+      // Scaled to 256 x 128, margins of 64 above and below.
+      {{"--fit", "contain", "--background", "200"},
+       [](int X, int Y) {
+         return Y < 64 || Y >= 192 ? 200 : X == 127 || X == 128 ? -1 : X < 128 ? 0 : 255;
+       }},
+      // Scaled to 512 x 256, 128 cut on either side: the halves meet in the middle.
+      {{"--fit", "cover", "--background", "200"},
+       [](int X, int) { return X == 127 || X == 128 ? -1
+                               : X < 128            ? 0
+                                                    : 255; }},
+      {{"--background", "3", "--fit", "cover"},
+       [](int X, int) { return X == 127 || X == 128 ? -1
+                               : X < 128            ? 0
+                                                    : 255; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> arguments = {"import", picture, Path("fit.256")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Cli_Result result = Run(arguments);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, "File Saved (" + Path("fit.256") + ")\n");
+    const std::string layer = Read_Text(Path("fit.256"));
+    ASSERT_EQ(layer.size(), 65536u);
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const int expected = c.cell(x, y);
+        wrong += expected >= 0 &&
+                 static_cast<unsigned char>(layer[std::size_t(y * 256 + x)]) != expected;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -40,16 +40,16 @@ struct TRead {
   std::vector<TCell> Cells;
 };
 
-TRead Read(const std::filesystem::path& File) {
+TRead Read(const std::filesystem::path& File, TCell Background = 0) {
   TRead read;
-  Read_Gray_Picture(File.string(), {[&](std::int64_t Width, std::int64_t Height) {
+  Read_Gray_Picture(File.string(), {.Background = Background,
+                                    .Sized = [&](std::int64_t Width, std::int64_t Height) {
                                       read.Width = Width;
                                       read.Height = Height;
                                       // Cells never written stay apart from any picture's.
                                       read.Cells.assign(std::size_t(Width * Height), 0x5A);
                                       return read.Cells.data();
-                                    },
-                                    {}});
+                                    }});
   return read;
 }
 
@@ -122,51 +122,6 @@ TEST(Picture_Colour, PrimariesGiveTheirLuma) {
   EXPECT_EQ(read.Cells[1], 150);
   EXPECT_EQ(read.Cells[2], 29);
   EXPECT_EQ(read.Cells[3], 255);
-}
-
-// Sides that are no layer's are refused, naming the size and the layer
-// sides beside it; a refusal of the size told ends the reading.
-struct TSize_Case {
-  std::int32_t Width, Height;
-  const char* Named;
-};
-void PrintTo(const TSize_Case& Case, std::ostream* Out) {
-  *Out << Case.Width << " x " << Case.Height;
-}
-class Picture_Size : public testing::TestWithParam<TSize_Case> {};
-
-TEST_P(Picture_Size, IsRefusedNamingTheNearestSides) {
-  const TSize_Case& c = GetParam();
-  const TTemp_Folder folder("orvane-pictures");
-  Write_Png(folder / "p.png", Pattern(c.Width, c.Height, 1, 8));
-  try {
-    Read_Gray_Picture((folder / "p.png").string(),
-                      {[&](std::int64_t Width, std::int64_t Height) -> TCell* {
-                         Layer_Side_Of(Width, Height);
-                         return nullptr;
-                       },
-                       {}});
-    ADD_FAILURE() << "no error";
-  } catch (const EPicture_Size& error) {
-    EXPECT_NE(std::string(error.what()).find(c.Named), std::string::npos) << error.what();
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, Picture_Size,
-    testing::Values(TSize_Case{100, 100,
-                               "100 x 100, but a layer is square with a power-of-two "
-                               "side from 1 to 32768; the nearest: 64 x 64 or 128 x 128"},
-                    TSize_Case{64, 32, "64 x 32"}, TSize_Case{3, 3, "2 x 2 or 4 x 4"},
-                    TSize_Case{40000, 1, "nearest: 32768 x 32768"}));
-
-// The size check alone, for the sides no test picture is made of.
-TEST(Picture_Size_Check, TakesEveryLayerSideAndNothingElse) {
-  for (std::int32_t k = 0; k <= Max_Layer_Number; ++k)
-    EXPECT_EQ(Layer_Side_Of(std::int64_t{1} << k, std::int64_t{1} << k), 1 << k);
-  EXPECT_THROW(Layer_Side_Of(65536, 65536), EPicture_Size);
-  EXPECT_THROW(Layer_Side_Of(0, 0), EPicture_Size);
-  EXPECT_THROW(Layer_Side_Of(-4, -4), EPicture_Size);
 }
 
 // Files that are damaged or of a kind not read, each with its reason.

@@ -17,13 +17,6 @@
 
 #include "DefinePyramidUnit.h"
 
-// A picture that is no layer: not square, or a side that is not a power of
-// two from 1 to 32768. The text names its size and the nearest layer sides.
-class EPicture_Size : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
 // A file that is no picture these readers take, or a damaged one: the text
 // says why ("truncated PNG", "TIFF with 2 samples per pixel", "empty file").
 class EPicture_Unreadable : public std::runtime_error {
@@ -32,6 +25,8 @@ public:
 };
 
 struct TPicture_Reading {
+  // What the transparent parts of a picture are laid over.
+  TCell Background = 0;
   // Told the picture's size once its header is read, before any cell is
   // decoded: returns where its Width x Height cells go, row after row from
   // the top, or raises to refuse the picture.
@@ -45,7 +40,3 @@ struct TPicture_Reading {
 // EPicture_Unreadable; what Sized raises goes on. The cells handed out by
 // Sized are all written only when this returns.
 void Read_Gray_Picture(const std::string& File, const TPicture_Reading& Reading);
-
-// The check of the size alone: raises EPicture_Size unless Width x Height is
-// a layer's; returns the side.
-std::int32_t Layer_Side_Of(std::int64_t Width, std::int64_t Height);

@@ -1,5 +1,5 @@
-// Which pictures are layers: the size check every reader makes first.
-#include "PictureReaders.h"
+// Which pictures are layers: the size check of the exact fit.
+#include "LayerFit.h"
 
 #include <algorithm>
 #include <cstdint>
