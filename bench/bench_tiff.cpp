@@ -134,7 +134,8 @@ void Png_Import(benchmark::State& state) {
   }
   std::vector<TCell> cells(std::size_t{1} << 28);
   for (auto _ : state)
-    Read_Gray_Picture(input, {.Sized = [&](std::int64_t, std::int64_t) { return cells.data(); }});
+    Read_Gray_Picture(
+        input, {.Sized = [&](std::int64_t, std::int64_t) { return cells.data(); }, .Progress = {}});
   benchmark::DoNotOptimize(cells.data());
 }
 

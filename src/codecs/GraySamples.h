@@ -1,18 +1,27 @@
 #pragma once
 // Rows of stored samples, in whatever form a format hands them, turned into
 // 8-bit gray cells with one rounding: the luma of colour, and the scaling of
-// more than 8 bits.
+// more than 8 bits; then, where the picture has alpha, laid over the
+// background.
 
 #include <cstdint>
 #include <vector>
 
 #include "DefinePyramidUnit.h"
 
+enum class TAlpha {
+  None,
+  Straight,       // the colour as it is where opaque
+  Premultiplied,  // the colour already multiplied by its alpha
+};
+
 class TGray_Samples {
 public:
-  // Samples is 1 (gray) or 3 (red, green, blue); Maximum the largest value a
-  // sample can take (255, 65535, or a PGM's own).
-  TGray_Samples(int Samples, std::uint32_t Maximum);
+  // Colours is 1 (gray) or 3 (red, green, blue), followed by one alpha
+  // sample unless Alpha is None; Maximum the largest value a sample can take
+  // (255, 65535, or a PGM's own).
+  TGray_Samples(int Colours, std::uint32_t Maximum, TAlpha Alpha = TAlpha::None,
+                TCell Background = 0);
 
   // Count cells from samples of one byte each.
   void From_Bytes(const std::uint8_t* In, std::int64_t Count, TCell* Out) const;
@@ -21,9 +30,15 @@ public:
 
 private:
   TCell Gray(std::uint64_t Weighted) const;
+  template <typename TSample>
+  TCell Colour(const TSample* In) const;
+  TCell Over(TCell Gray, TCell Alpha) const;
 
-  int Samples;
+  int Colours;
   std::uint32_t Maximum;
+  TAlpha Alpha;
+  TCell Background;
+  int Step;             // samples a cell
   std::uint64_t Scale;  // the weighted sum of a white cell
   // The cells, looked up: of a gray sample; of a weighted sum of 8-bit colour.
   std::vector<TCell> Of_Sample;

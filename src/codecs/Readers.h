@@ -10,5 +10,7 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading);
 void Read_Jpeg(std::FILE* File, const TPicture_Reading& Reading);
 void Read_Pnm(std::FILE* File, const TPicture_Reading& Reading);
 void Read_Tiff(std::FILE* File, const TPicture_Reading& Reading);
+void Read_Webp(std::FILE* File, const TPicture_Reading& Reading);
+void Read_Bmp(std::FILE* File, const TPicture_Reading& Reading);
 
 [[noreturn]] inline void Unreadable(const std::string& Why) { throw EPicture_Unreadable(Why); }

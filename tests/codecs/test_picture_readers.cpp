@@ -3,9 +3,14 @@
 // with the reason named.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "IoErrors.h"
@@ -16,22 +21,36 @@
 namespace {
 
 // The cell a stored pixel should become: the Rec. 601 luma in thousandths,
-// scaled from the samples' maximum to 255, rounded half up.
-TCell Expected_Cell(const TStored& P, std::int32_t X, std::int32_t Y, std::uint32_t Maximum) {
+// scaled from the samples' maximum to 255, rounded half up; where the
+// picture has alpha (2 or 4 samples), that gray laid over Background.
+TCell Expected_Cell(const TStored& P, std::int32_t X, std::int32_t Y, std::uint32_t Maximum,
+                    TCell Background) {
+  const int colours = P.Samples == 2 || P.Samples == 4 ? P.Samples - 1 : P.Samples;
   std::uint64_t weighted = 0;
-  if (P.Samples == 1)
+  if (colours == 1)
     weighted = 1000u * P.At(X, Y, 0);
   else
     weighted = 299u * P.At(X, Y, 0) + 587u * P.At(X, Y, 1) + 114u * P.At(X, Y, 2);
   const std::uint64_t white = 1000u * Maximum;
-  return TCell((weighted * 510 + white) / (white * 2));
+  if (colours == P.Samples) return TCell((weighted * 510 + white) / (white * 2));
+  const double alpha = double(P.At(X, Y, colours)) / Maximum;
+  return TCell(
+      std::lround(double(weighted) / double(white) * 255 * alpha + Background * (1 - alpha)));
 }
 
-std::vector<TCell> Expected_Cells(const TStored& P, std::uint32_t Maximum) {
+std::vector<TCell> Expected_Cells(const TStored& P, std::uint32_t Maximum, TCell Background) {
   std::vector<TCell> cells;
   for (std::int32_t y = 0; y < P.Height; ++y)
-    for (std::int32_t x = 0; x < P.Width; ++x) cells.push_back(Expected_Cell(P, x, y, Maximum));
+    for (std::int32_t x = 0; x < P.Width; ++x)
+      cells.push_back(Expected_Cell(P, x, y, Maximum, Background));
   return cells;
+}
+
+int Largest_Difference(const std::vector<TCell>& A, const std::vector<TCell>& B) {
+  int largest = A.size() == B.size() ? 0 : 256;
+  for (std::size_t i = 0; i < A.size() && i < B.size(); ++i)
+    largest = std::max(largest, std::abs(int(A[i]) - int(B[i])));
+  return largest;
 }
 
 // What a reading gave: the size it was told and the cells it wrote.
@@ -43,13 +62,15 @@ struct TRead {
 TRead Read(const std::filesystem::path& File, TCell Background = 0) {
   TRead read;
   Read_Gray_Picture(File.string(), {.Background = Background,
-                                    .Sized = [&](std::int64_t Width, std::int64_t Height) {
-                                      read.Width = Width;
-                                      read.Height = Height;
-                                      // Cells never written stay apart from any picture's.
-                                      read.Cells.assign(std::size_t(Width * Height), 0x5A);
-                                      return read.Cells.data();
-                                    }});
+                                    .Sized =
+                                        [&](std::int64_t Width, std::int64_t Height) {
+                                          read.Width = Width;
+                                          read.Height = Height;
+                                          // Cells never written stay apart from any picture's.
+                                          read.Cells.assign(std::size_t(Width * Height), 0x5A);
+                                          return read.Cells.data();
+                                        },
+                                    .Progress = {}});
   return read;
 }
 
@@ -70,6 +91,9 @@ const TPicture_Case Picture_Cases[] = {
     {"Png_Gray_16", [](auto& f, auto& p) { Write_Png(f, p); }, 1, 16, 65535, 0},
     {"Png_Rgb_16", [](auto& f, auto& p) { Write_Png(f, p); }, 3, 16, 65535, 0},
     {"Png_Gray_Interlaced", [](auto& f, auto& p) { Write_Png(f, p, true); }, 1, 8, 255, 0},
+    {"Png_Gray_Alpha_8", [](auto& f, auto& p) { Write_Png(f, p); }, 2, 8, 255, 1},
+    {"Png_Rgba_8", [](auto& f, auto& p) { Write_Png(f, p); }, 4, 8, 255, 1},
+    {"Png_Rgba_16", [](auto& f, auto& p) { Write_Png(f, p); }, 4, 16, 65535, 1},
     {"Jpeg_Gray", [](auto& f, auto& p) { Write_Jpeg(f, p); }, 1, 8, 255, 3, true},
     {"Jpeg_Colour", [](auto& f, auto& p) { Write_Jpeg(f, p); }, 3, 8, 255, 3, true},
     {"Pgm_8", [](auto& f, auto& p) { Write_Pnm(f, p, 255); }, 1, 8, 255, 0},
@@ -82,27 +106,35 @@ const TPicture_Case Picture_Cases[] = {
     {"Tiff_Stripped_Gray_16", [](auto& f, auto& p) { Write_Tiff(f, p, 0); }, 1, 16, 65535, 0},
     {"Tiff_Stripped_Rgb_8", [](auto& f, auto& p) { Write_Tiff(f, p, 0, 7, COMPRESSION_NONE); }, 3,
      8, 255, 0},
+    {"Tiff_Tiled_Rgba_8", [](auto& f, auto& p) { Write_Tiff(f, p, 16); }, 4, 8, 255, 1},
+    {"Tiff_Stripped_Gray_Alpha_16", [](auto& f, auto& p) { Write_Tiff(f, p, 0); }, 2, 16, 65535, 1},
+    {"Webp_Lossless_Rgb", [](auto& f, auto& p) { Write_Webp(f, p); }, 3, 8, 255, 0},
+    {"Webp_Lossless_Rgba", [](auto& f, auto& p) { Write_Webp(f, p); }, 4, 8, 255, 1},
+    {"Bmp_24", [](auto& f, auto& p) { Write_Bmp(f, p, false); }, 3, 8, 255, 0},
+    {"Bmp_24_Top_Down", [](auto& f, auto& p) { Write_Bmp(f, p, true); }, 3, 8, 255, 0},
+    {"Bmp_32_Alpha", [](auto& f, auto& p) { Write_Bmp(f, p, false); }, 4, 8, 255, 1},
+    {"Bmp_32_Alpha_Masks", [](auto& f, auto& p) { Write_Bmp(f, p, true, 124); }, 4, 8, 255, 1},
 };
 
 class Picture_Read : public testing::TestWithParam<TPicture_Case> {};
 
+// A picture wider than high, so that a row taken for a column shows; its
+// transparent parts over a gray of 90.
 TEST_P(Picture_Read, GivesTheKnownCells) {
   const TPicture_Case& c = GetParam();
-  constexpr std::int32_t Side = 64;
-  TStored stored = c.Smooth ? Smooth(Side, c.Samples) : Pattern(Side, Side, c.Samples, c.Bits);
+  constexpr std::int32_t Width = 64, Height = 40;
+  constexpr TCell Background = 90;
+  TStored stored =
+      c.Smooth ? Smooth(Width, Height, c.Samples) : Pattern(Width, Height, c.Samples, c.Bits);
   // A PGM's own maximum bounds its samples.
   for (std::uint16_t& v : stored.Values) v = std::uint16_t(std::min<std::uint32_t>(v, c.Maximum));
   const TTemp_Folder folder("orvane-pictures");
   c.Make(folder / "picture", stored);
-  const TRead read = Read(folder / "picture");
-  ASSERT_EQ(read.Width, Side);
-  ASSERT_EQ(read.Height, Side);
-  const std::vector<TCell> expected = Expected_Cells(stored, c.Maximum);
-  ASSERT_EQ(read.Cells.size(), expected.size());
-  int largest = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    largest = std::max(largest, std::abs(int(read.Cells[i]) - int(expected[i])));
-  EXPECT_LE(largest, c.Tolerance);
+  const TRead read = Read(folder / "picture", Background);
+  ASSERT_EQ(read.Width, Width);
+  ASSERT_EQ(read.Height, Height);
+  EXPECT_LE(Largest_Difference(read.Cells, Expected_Cells(stored, c.Maximum, Background)),
+            c.Tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Picture_Read, testing::ValuesIn(Picture_Cases),
@@ -122,6 +154,161 @@ TEST(Picture_Colour, PrimariesGiveTheirLuma) {
   EXPECT_EQ(read.Cells[1], 150);
   EXPECT_EQ(read.Cells[2], 29);
   EXPECT_EQ(read.Cells[3], 255);
+}
+
+// The stored cell that shown cell (X, Y) is, for each orientation as EXIF
+// and TIFF define it by where the stored first row and first column are
+// seen: 1 top and left, 2 top and right, 3 bottom and right, 4 bottom and
+// left, 5 left and top, 6 right and top, 7 right and bottom, 8 left and
+// bottom. Width and Height are the stored picture's.
+std::pair<std::int32_t, std::int32_t> Stored_Of_Shown(int Orientation, std::int32_t X,
+                                                      std::int32_t Y, std::int32_t Width,
+                                                      std::int32_t Height) {
+  switch (Orientation) {
+    case 2:
+      return {Width - 1 - X, Y};
+    case 3:
+      return {Width - 1 - X, Height - 1 - Y};
+    case 4:
+      return {X, Height - 1 - Y};
+    case 5:
+      return {Y, X};
+    case 6:
+      return {Y, Height - 1 - X};
+    case 7:
+      return {Width - 1 - Y, Height - 1 - X};
+    case 8:
+      return {Width - 1 - Y, X};
+    default:
+      return {X, Y};
+  }
+}
+
+std::vector<TCell> Shown_Cells(const TStored& P, int Orientation) {
+  const bool turned = Orientation >= 5;
+  const std::int32_t width = turned ? P.Height : P.Width, height = turned ? P.Width : P.Height;
+  std::vector<TCell> cells;
+  for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t x = 0; x < width; ++x) {
+      const auto [sx, sy] = Stored_Of_Shown(Orientation, x, y, P.Width, P.Height);
+      cells.push_back(Expected_Cell(P, sx, sy, 255, 0));
+    }
+  return cells;
+}
+
+// Each orientation of a TIFF and of a JPEG's EXIF block (Intel's byte order
+// for the odd ones, Motorola's for the even) comes in as it is shown: the
+// TIFF cell for cell, the JPEG within its loss. A picture of a few rows
+// and many columns, larger than a band of the reader's, on its side.
+class Picture_Orientation : public testing::TestWithParam<int> {};
+
+TEST_P(Picture_Orientation, IsShownUpright) {
+  const int orientation = GetParam();
+  const TTemp_Folder folder("orvane-pictures");
+  const TStored pattern = Pattern(70, 30, 1, 8);
+  Write_Tiff(folder / "p.tif", pattern, 0, 4, COMPRESSION_NONE, std::uint16_t(orientation));
+  const TStored smooth = Smooth(72, 40, 3);
+  Write_Jpeg(folder / "p.jpg", smooth, orientation);
+  for (const auto& [name, stored, tolerance] :
+       {std::tuple{"p.tif", pattern, 0}, std::tuple{"p.jpg", smooth, 3}}) {
+    SCOPED_TRACE(name);
+    const TRead read = Read(folder / name);
+    const bool turned = orientation >= 5;
+    EXPECT_EQ(read.Width, turned ? stored.Height : stored.Width);
+    EXPECT_EQ(read.Height, turned ? stored.Width : stored.Height);
+    EXPECT_LE(Largest_Difference(read.Cells, Shown_Cells(stored, orientation)), tolerance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exif_And_Tiff, Picture_Orientation, testing::Range(1, 9));
+
+// A photograph on its side (orientation 6) comes in as ImageMagick turns it
+// upright.
+TEST(Picture_Orientation_Reference, JpegTurnedAsImageMagickTurnsIt) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const TTemp_Folder folder("orvane-pictures");
+  Write_Jpeg(folder / "side.jpg", Smooth(96, 48, 1), 6);
+  const std::string command = "convert '" + (folder / "side.jpg").string() +
+                              "' -auto-orient -depth 8 'gray:" + (folder / "up.raw").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream file(folder / "up.raw", std::ios::binary);
+  const std::vector<TCell> upright{std::istreambuf_iterator<char>(file),
+                                   std::istreambuf_iterator<char>()};
+  const TRead read = Read(folder / "side.jpg");
+  EXPECT_EQ(read.Width, 48);
+  EXPECT_EQ(read.Height, 96);
+  EXPECT_LE(Largest_Difference(read.Cells, upright), 1);
+}
+
+// Palette BMPs of 1, 4 and 8 bits: each cell its entry's luma.
+TEST(Picture_Bmp_Palette, EachCellIsItsEntrysLuma) {
+  const TTemp_Folder folder("orvane-pictures");
+  for (const auto& [bits, colours] : {std::pair{1, 2u}, std::pair{4, 16u}, std::pair{8, 256u}}) {
+    SCOPED_TRACE(bits);
+    TStored indices{21, 9, 1, 8, {}};
+    for (std::int32_t y = 0; y < indices.Height; ++y)
+      for (std::int32_t x = 0; x < indices.Width; ++x)
+        indices.Values.push_back(std::uint16_t((x + 3 * y) % colours));
+    Write_Bmp_Palette(folder / "p.bmp", indices, bits, colours);
+    std::vector<TCell> expected;
+    for (const std::uint16_t i : indices.Values) {
+      const std::uint32_t red = (i * 7u) & 0xFF, green = 255u - i, blue = (i * 3u) & 0xFF;
+      expected.push_back(TCell((299 * red + 587 * green + 114 * blue + 500) / 1000));
+    }
+    const TRead read = Read(folder / "p.bmp");
+    EXPECT_EQ(read.Width, 21);
+    EXPECT_EQ(read.Height, 9);
+    EXPECT_EQ(Largest_Difference(read.Cells, expected), 0);
+  }
+}
+
+// A palette PNG whose entries carry alpha (tRNS): opaque entries as they
+// are, a transparent one the background.
+TEST(Picture_Png_Palette, TransparentEntriesTakeTheBackground) {
+  const TTemp_Folder folder("orvane-pictures");
+  const std::string file = (folder / "p.png").string();
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, 4, 4, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[3] = {{200, 200, 200}, {10, 10, 10}, {0, 0, 255}};
+  png_set_PLTE(png, info, palette, 3);
+  png_byte alpha[3] = {255, 255, 0};
+  png_set_tRNS(png, info, alpha, 3, nullptr);
+  png_write_info(png, info);
+  png_byte rows[4][4] = {{0, 1, 0, 1}, {2, 2, 2, 2}, {1, 0, 1, 0}, {0, 2, 1, 2}};
+  for (auto& row : rows) png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+  const TRead read = Read(file, 77);
+  EXPECT_EQ(read.Cells, (std::vector<TCell>{200, 10, 200, 10, 77, 77, 77, 77, 10, 200, 10, 200, 200,
+                                            77, 10, 77}));
+}
+
+// CMYK and YCCK JPEGs as Adobe stores them (255 for no ink): each colour the
+// rest of light of its ink and of black, then the Rec. 601 luma.
+TEST(Picture_Jpeg_Inks, CmykAndYcckBecomeTheirLuma) {
+  const TTemp_Folder folder("orvane-pictures");
+  const TStored inks = Smooth(48, 32, 4);
+  std::vector<TCell> expected;
+  for (std::int32_t y = 0; y < inks.Height; ++y)
+    for (std::int32_t x = 0; x < inks.Width; ++x) {
+      const double black = inks.At(x, y, 3) / 255.0;
+      expected.push_back(TCell(std::lround(
+          (0.299 * inks.At(x, y, 0) + 0.587 * inks.At(x, y, 1) + 0.114 * inks.At(x, y, 2)) *
+          black)));
+    }
+  for (const bool ycck : {false, true}) {
+    SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+    Write_Jpeg(folder / "inks.jpg", inks, 0, ycck);
+    const TRead read = Read(folder / "inks.jpg");
+    EXPECT_EQ(read.Width, 48);
+    EXPECT_LE(Largest_Difference(read.Cells, expected), 3);
+  }
 }
 
 // Files that are damaged or of a kind not read, each with its reason.
@@ -166,8 +353,35 @@ const TBad_Case Bad_Cases[] = {
      "truncated PGM/PPM"},
     {"Pgm_Plain", [](auto& f) { std::ofstream{f} << "P2\n2 2\n255\n0 1 2 3\n"; },
      "PGM/PPM other than binary"},
-    {"Tiff_Two_Samples", [](auto& f) { Write_Tiff(f, Pattern(64, 64, 2, 8), 16); },
+    {"Tiff_Two_Samples",
+     [](auto& f) {
+       Write_Tiff(f, Pattern(64, 64, 2, 8), 16, 5, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT,
+                  EXTRASAMPLE_UNSPECIFIED);
+     },
      "TIFF with 2 samples per pixel"},
+    {"Webp_Truncated",
+     [](auto& f) {
+       Write_Webp(f, Pattern(64, 64, 3, 8));
+       Cut(f, 0.6);
+     },
+     "WebP: "},
+    {"Webp_Damaged",
+     [](auto& f) { std::ofstream{f} << std::string("RIFF\x10\0\0\0WEBPVP8X garbage", 24); },
+     "WebP: "},
+    {"Bmp_Truncated",
+     [](auto& f) {
+       Write_Bmp(f, Pattern(64, 64, 3, 8), false);
+       Cut(f, 0.6);
+     },
+     "truncated BMP"},
+    {"Bmp_Runs",
+     [](auto& f) {
+       Write_Bmp_Palette(f, Pattern(8, 8, 1, 8), 8, 256);
+       std::fstream bmp(f, std::ios::in | std::ios::out | std::ios::binary);
+       bmp.seekp(30);
+       bmp.put(1);
+     },
+     "BMP compressed by runs"},
     {"Tiff_Truncated",
      [](auto& f) {
        Write_Tiff(f, Pattern(64, 64, 1, 8), 0, 64, COMPRESSION_NONE);

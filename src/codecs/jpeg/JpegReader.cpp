@@ -1,6 +1,8 @@
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ExifOrientation.h"
 #include "GrayRows.h"
 #include "JpegLibrary.h"
 // After jpeglib.h, which it needs.
@@ -8,25 +10,60 @@
 
 #include "Readers.h"
 
+namespace {
+
+// The gray of a row of CMYK cells as libjpeg gives them: Adobe's files hold
+// each sample inverted (255 for no ink), others as it is. Each colour is its
+// sample times black's, as the rest of light; then the Rec. 601 luma.
+void Cmyk_To_Gray(const JSAMPLE* In, std::int64_t Count, bool Inverted, TCell* Out) {
+  constexpr std::uint64_t whole = 1000 * 255;
+  for (std::int64_t i = 0; i < Count; ++i, In += 4) {
+    std::uint64_t s[4] = {In[0], In[1], In[2], In[3]};
+    if (!Inverted)
+      for (std::uint64_t& v : s) v = 255 - v;
+    const std::uint64_t weighted = (299 * s[0] + 587 * s[1] + 114 * s[2]) * s[3];
+    Out[i] = TCell((2 * weighted + whole) / (2 * whole));
+  }
+}
+
+// The orientation of the first APP1 segment that is an EXIF block with one.
+int Orientation_Of(const jpeg_decompress_struct& Info) {
+  for (jpeg_saved_marker_ptr m = Info.marker_list; m != nullptr; m = m->next)
+    if (m->marker == JPEG_APP0 + 1)
+      if (const int orientation = Exif_Orientation(m->data, m->data_length); orientation != 1)
+        return orientation;
+  return 1;
+}
+
+}  // namespace
+
 void Read_Jpeg(std::FILE* File, const TPicture_Reading& Reading) {
   TJpeg_Decompressor jpeg;
   jpeg_decompress_struct& info = jpeg.Info;
   std::unique_ptr<TGray_Rows> rows;
+  std::vector<JSAMPLE> inks;
   const bool read = jpeg.Errors.Call([&] {
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, File);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     const J_COLOR_SPACE stored = info.jpeg_color_space;
-    if (stored != JCS_GRAYSCALE && stored != JCS_YCbCr && stored != JCS_RGB)
-      Unreadable("JPEG in CMYK or another colour space than gray, YCbCr or RGB");
-    // A YCbCr picture's Y is its luma; libjpeg weighs RGB pictures by Rec. 601.
-    info.out_color_space = JCS_GRAYSCALE;
+    const bool cmyk = stored == JCS_CMYK || stored == JCS_YCCK;
+    if (stored != JCS_GRAYSCALE && stored != JCS_YCbCr && stored != JCS_RGB && !cmyk)
+      Unreadable("JPEG in another colour space than gray, YCbCr, RGB, CMYK or YCCK");
+    // A YCbCr picture's Y is its luma; libjpeg weighs RGB pictures by Rec.
+    // 601; YCCK comes out as CMYK.
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
     info.dct_method = JDCT_ISLOW;
-    rows = std::make_unique<TGray_Rows>(Reading, info.image_width, info.image_height);
+    rows = std::make_unique<TGray_Rows>(Reading, info.image_width, info.image_height,
+                                        Orientation_Of(info));
     jpeg_start_decompress(&info);
+    if (cmyk) inks.resize(std::size_t(info.output_width) * 4);
     while (info.output_scanline < info.output_height) {
-      JSAMPROW row = rows->Next_Row();
+      TCell* cells = rows->Next_Row();
+      JSAMPROW row = cmyk ? inks.data() : cells;
       jpeg_read_scanlines(&info, &row, 1);
+      if (cmyk) Cmyk_To_Gray(row, info.output_width, info.saw_Adobe_marker, cells);
     }
     jpeg_finish_decompress(&info);
   });

@@ -58,13 +58,18 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   const int depth = png_get_bit_depth(png.Png, png.Info);
   if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png.Png);
   if ((type & PNG_COLOR_MASK_COLOR) == 0 && depth < 8) png_set_expand_gray_1_2_4_to_8(png.Png);
-  if ((type & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png.Png);
+  // A transparent colour or palette entries with alpha: alpha like any other.
+  if (png_get_valid(png.Png, png.Info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png.Png);
   if (depth == 16) png_set_swap(png.Png);
   const int passes = png_set_interlace_handling(png.Png);
   png_read_update_info(png.Png, png.Info);
   const int samples = png_get_channels(png.Png, png.Info);
   const bool words = png_get_bit_depth(png.Png, png.Info) == 16;
-  gray = std::make_unique<TGray_Samples>(samples, words ? 65535 : 255);
+  // Gray, gray and alpha, colour, colour and alpha.
+  const bool alpha = samples == 2 || samples == 4;
+  gray =
+      std::make_unique<TGray_Samples>(samples >= 3 ? 3 : 1, words ? 65535 : 255,
+                                      alpha ? TAlpha::Straight : TAlpha::None, Reading.Background);
   cells = std::make_unique<TGray_Rows>(Reading, width, height);
   const std::size_t row_bytes = png_get_rowbytes(png.Png, png.Info);
 

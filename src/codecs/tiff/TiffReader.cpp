@@ -32,25 +32,29 @@ public:
     const auto planes = Field<std::uint16_t>(Tiff, TIFFTAG_PLANARCONFIG);
     const auto photometric = Field<std::uint16_t>(Tiff, TIFFTAG_PHOTOMETRIC);
     const auto compression = Field<std::uint16_t>(Tiff, TIFFTAG_COMPRESSION);
-    if (samples != 1 && samples != 3)
-      Unreadable("TIFF with " + std::to_string(samples) + " samples per pixel (1 or 3 are read)");
+    const TAlpha alpha = Alpha_Of(samples);
+    const int colours = samples - (alpha == TAlpha::None ? 0 : 1);
+    if (colours != 1 && colours != 3)
+      Unreadable("TIFF with " + std::to_string(samples) +
+                 " samples per pixel (1 or 3 are read, each with or without alpha)");
     if (bits != 8 && bits != 16)
       Unreadable("TIFF with " + std::to_string(bits) + " bits per sample (8 or 16 are read)");
     if (format != SAMPLEFORMAT_UINT) Unreadable("TIFF of samples other than unsigned integers");
-    if (samples == 3 && planes != PLANARCONFIG_CONTIG)
+    if (samples > 1 && planes != PLANARCONFIG_CONTIG)
       Unreadable("TIFF with separate colour planes");
     const bool white_is_0 = photometric == PHOTOMETRIC_MINISWHITE;
-    if (samples == 1 && photometric != PHOTOMETRIC_MINISBLACK && !white_is_0)
+    if (colours == 1 && photometric != PHOTOMETRIC_MINISBLACK && !white_is_0)
       Unreadable("TIFF of one sample that is not gray (a palette, say)");
-    if (samples == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG)
+    if (colours == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG)
       TIFFSetField(Tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    else if (samples == 3 && photometric != PHOTOMETRIC_RGB)
+    else if (colours == 3 && photometric != PHOTOMETRIC_RGB)
       Unreadable("TIFF of three samples that are not RGB");
 
     const auto width = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGEWIDTH));
     const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
     if (width == 0 || height == 0) Unreadable("TIFF of no cells");
-    const TGray_Samples gray(samples, bits == 16 ? 65535 : 255);
+    if (white_is_0 && alpha != TAlpha::None) Unreadable("TIFF with alpha over white as 0");
+    const TGray_Samples gray(colours, bits == 16 ? 65535 : 255, alpha, Reading.Background);
     TGray_Rows rows(Reading, width, height, Field<std::uint16_t>(Tiff, TIFFTAG_ORIENTATION));
     auto to_gray = [&](const unsigned char* stored) {
       TCell* cells = rows.Next_Row();
@@ -70,6 +74,17 @@ public:
   }
 
 private:
+  // A sample beyond the colours is alpha when the file says it is.
+  TAlpha Alpha_Of(std::uint16_t Samples) {
+    std::uint16_t count = 0;
+    std::uint16_t* extra = nullptr;
+    if (Samples != 2 && Samples != 4) return TAlpha::None;
+    if (TIFFGetField(Tiff, TIFFTAG_EXTRASAMPLES, &count, &extra) != 1 || count != 1)
+      return TAlpha::None;
+    if (extra[0] == EXTRASAMPLE_ASSOCALPHA) return TAlpha::Premultiplied;
+    return extra[0] == EXTRASAMPLE_UNASSALPHA ? TAlpha::Straight : TAlpha::None;
+  }
+
   [[noreturn]] void Fail() {
     Unreadable("TIFF: " + (File.Reason().empty() ? std::string("damaged") : File.Reason()));
   }
