@@ -12,6 +12,7 @@ Orvane_Packages=(
   chromium     # the browser that opens the pages of orvane-cli tiles in the tests
   bindfs       # a FUSE file system without unnamed files, for the saving tests
   libtiff-dev     # the pyramidal TIFF export's directories, and the TIFF pictures import reads
+  libwebp-dev     # the WebP pictures import reads (and the tests' lossless WebP fixtures)
   libdeflate-dev  # the pyramidal TIFF export's deflate
   gdal-bin        # gdalinfo and GDAL's reading of the exported TIFF in the tests
   python3-gdal    # GDAL's cloud-optimised layout check, and its reading of each overview

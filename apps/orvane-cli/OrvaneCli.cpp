@@ -19,6 +19,7 @@
 #include "Hint.h"
 #include "ImportCommand.h"
 #include "InfoCommand.h"
+#include "LayerFileSize.h"
 #include "LoggedCommands.h"
 #include "PageCommand.h"
 #include "PyramidsWritten.h"
@@ -56,27 +57,28 @@ constexpr const char* Details =
     "            QGIS and libvips read; --compression deflate (the default,\n"
     "            with the horizontal predictor where it makes a layer\n"
     "            smaller), none, or jpeg of --quality N (90 unless given)\n"
-    "  import    write the picture PICTURE (PNG, JPEG, binary PGM/PPM, or TIFF\n"
-    "            in strips or tiles; gray or RGB, 8 or 16 bits a sample) as\n"
-    "            the layer file LAYER_FILE, whose extension tells the layer's\n"
-    "            side. --fit exact (the default): the picture must be that\n"
-    "            square; pad: unscaled and centred, and no larger than the\n"
-    "            layer; contain: scaled with its aspect kept so that the whole\n"
-    "            picture fits, centred; cover: scaled with its aspect kept so\n"
-    "            that it covers the layer, its centre kept. The layer's cells\n"
-    "            that the picture leaves are --background GRAY, 0 (black) to\n"
-    "            255 (white), 0 unless given; the odd cell of a margin goes to\n"
-    "            the right and the bottom. Shrinking takes each cell's mean\n"
-    "            over the part of the picture it covers, enlarging a cubic\n"
-    "            through the cells around. Colour becomes gray by the Rec. 601\n"
-    "            luma weights, 0.299 R + 0.587 G + 0.114 B of the stored\n"
-    "            values (a colour JPEG's own luma is taken), before any\n"
-    "            scaling, and a value v becomes 8 bits as v * 255 / MAX\n"
-    "            rounded, MAX being the most its samples hold: 255 for 8 bits\n"
-    "            and 65535 for 16 bits a sample, a PGM/PPM's own maxval (a\n"
-    "            value above it taken as it). The picture is read whole before\n"
-    "            LAYER_FILE is touched, and LAYER_FILE is replaced only once\n"
-    "            it is whole\n"
+    "  import    write the picture PICTURE (PNG, JPEG, binary PGM/PPM, TIFF in\n"
+    "            strips or tiles, WebP, or uncompressed BMP; gray, RGB or CMYK, 8\n"
+    "            or 16 bits a sample; - for standard input), turned upright as\n"
+    "            its EXIF or TIFF orientation says, as the layer file LAYER_FILE,\n"
+    "            whose extension tells the layer's side. --fit exact (the\n"
+    "            default): the picture must be that square; pad: unscaled and\n"
+    "            centred, and no larger than the layer; contain: scaled with its\n"
+    "            aspect kept so that the whole picture fits, centred; cover:\n"
+    "            scaled with its aspect kept so that it covers the layer, its\n"
+    "            centre kept. The cells the picture leaves, and its transparent\n"
+    "            parts, are laid on --background GRAY, 0 (black) to 255 (white),\n"
+    "            0 unless given; the odd cell of a margin goes to the right and\n"
+    "            the bottom. Shrinking takes each cell's mean over the part of\n"
+    "            the picture it covers, enlarging a cubic through the cells\n"
+    "            around. Colour becomes gray by the Rec. 601 luma weights, 0.299\n"
+    "            R + 0.587 G + 0.114 B of the stored values (a colour JPEG's own\n"
+    "            luma is taken), after the orientation and before any scaling,\n"
+    "            and a value v becomes 8 bits as v * 255 / MAX rounded, MAX being\n"
+    "            the most its samples hold: 255 for 8 bits and 65535 for 16 bits\n"
+    "            a sample, a PGM/PPM's own maxval (a value above it taken as it).\n"
+    "            The picture is read whole before LAYER_FILE is touched, and\n"
+    "            LAYER_FILE is replaced only once it is whole\n"
     "  verify    load each pyramid, then check that every coarser cell is the\n"
     "            rounded mean of its four children; print its name and OK, or\n"
     "            the first cell that is not: its layer, x, y, stored and\n"
@@ -209,11 +211,13 @@ bool Convert_All(TCli_Commands& Commands, const std::vector<std::string>& Files)
           file + ": not converted: its pyramid " + pyramid + " is the one " + *first + " wrote",
           {file, pyramid, *first});
       all = false;
-    } else if (Commands.Run(TCli_Commands::TCommand::Convert, file)) {
-      written.Add(file);
-    } else {
-      all = false;
+      continue;
     }
+    Tell_Layer_File_Size(file);
+    if (Commands.Run(TCli_Commands::TCommand::Convert, file))
+      written.Add(file);
+    else
+      all = false;
   }
   return all;
 }

@@ -35,6 +35,31 @@ TEST_F(Cli, ConvertPrintsTheLogAndWritesThePyramid) {
   EXPECT_EQ(Read_Text(Path("FACE.PYR")), "\x19\x0a\x14\x1e\x28");
 }
 
+// A layer file shorter or longer than its layer is converted all the same,
+// its log as ever, and standard error says the two sizes in one line.
+TEST_F(Cli, ConvertTellsALayerFileOfAnotherSize) {
+  const struct {
+    std::string name, bytes;
+    std::int32_t layer;
+    std::string err;
+  } cases[] = {
+      {"short.004", std::string(10, '\x40'), 2, ": 10 bytes, but a .004 layer holds 16 bytes\n"},
+      {"long.002", std::string(7, '\x40'), 1, ": 7 bytes, but a .002 layer holds 4 bytes\n"},
+      {"empty.001", "", 0, ": 0 bytes, but a .001 layer holds 1 bytes\n"},
+      {"whole.002", std::string(4, '\x40'), 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = Write_File(c.name, c.bytes);
+    const std::string pyramid = input.substr(0, input.rfind('.')) + ".PYR";
+    const Cli_Result result = Run({"convert", input});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out, Lines(Conversion_Log(input, pyramid, c.layer)));
+    EXPECT_EQ(result.Err, c.err.empty() ? "" : "orvane-cli: " + input + c.err);
+    EXPECT_TRUE(std::filesystem::exists(pyramid));
+  }
+}
+
 TEST_F(Cli, LoadPrintsTheLogOfTheLoading) {
   const std::string input = Write_File("small.pyr", "\x19\x0a\x14\x1e\x28");
   const Cli_Result result = Run({"load", input});

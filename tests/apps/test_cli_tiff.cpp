@@ -273,6 +273,47 @@ TEST_F(Cli_Tiff, ImportFitsThePictureAsAsked) {
   }
 }
 
+// "-" reads the picture from standard input, a file or a pipe.
+TEST_F(Cli_Tiff, ImportReadsStandardInput) {
+  const std::string png = Write_Png("in.png", Layer, 512);
+  for (const std::string& how : {"< '" + png + "'", "cat '" + png + "' |"}) {
+    SCOPED_TRACE(how);
+    std::filesystem::remove(Path("in.512"));
+    const bool piped = how.front() == 'c';
+    const std::string command = (piped ? how + " " : "") + "'" ORVANE_CLI "' import - '" +
+                                Path("in.512") + "'" + (piped ? "" : " " + how) + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(Read_Text(Path("in.512")) == Layer);
+  }
+}
+
+// The transparent parts of a picture take --background: a band of no
+// opacity at the top, half opacity below it, opaque further down.
+TEST_F(Cli_Tiff, ImportLaysTransparentPartsOverTheBackground) {
+  std::string gray_alpha;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) gray_alpha += {char(200), char(y < 2 ? 0 : y < 4 ? 128 : 255)};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 8;
+  image.format = PNG_FORMAT_GA;
+  const std::string png = Path("band.png");
+  ASSERT_TRUE(png_image_write_to_file(&image, png.c_str(), 0, gray_alpha.data(), 0, nullptr));
+  for (const int background : {0, 77, 255}) {
+    SCOPED_TRACE(background);
+    const Cli_Result result =
+        Run({"import", png, Path("band.008"), "--background", std::to_string(background)});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::string layer = Read_Text(Path("band.008"));
+    ASSERT_EQ(layer.size(), 64u);
+    for (int y = 0; y < 8; ++y) {
+      const int half = (200 * 128 + background * 127 + 127) / 255;
+      const int expected = y < 2 ? background : y < 4 ? half : 200;
+      EXPECT_EQ(layer.substr(std::size_t(y) * 8, 8), std::string(8, char(expected))) << y;
+    }
+  }
+}
+
 // As cp refuses to: the picture would be lost under its own layer file.
 TEST_F(Cli_Tiff, ImportOntoThePictureItselfIsRefused) {
   const std::string png = Write_Png("in.512", Layer, 512);
