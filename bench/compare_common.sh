@@ -44,3 +44,39 @@ measured() { /usr/bin/time -f %M -o "$work/peak" "$@"; }
 
 # The median of the blank-separated numbers on standard input.
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# interleaved_rounds TOOLS: a warm-up round and then $runs counted ones of
+# every tool in the array named TOOLS, each round starting with the next tool,
+# so that none always runs after the same one. The script's own `timed
+# COUNTED TOOL` runs one and keeps its samples in times[TOOL] and peaks[TOOL].
+interleaved_rounds() {
+  local -n list=$1
+  local round i
+  for ((round = 0; round <= runs; round++)); do
+    for ((i = 0; i < ${#list[@]}; i++)); do
+      if ((round > 0)); then timed true "${list[(round + i) % ${#list[@]}]}"; else timed false "${list[(round + i) % ${#list[@]}]}"; fi
+    done
+  done
+}
+
+# median_table TOOLS: each tool's median time, its ratio to the first's and
+# its largest peak memory, labelled by $label_TOOL.
+median_table() {
+  local -n list=$1
+  local base tool t peak label width=4
+  for tool in "${list[@]}"; do
+    label=label_$tool
+    label=${!label}
+    ((${#label} <= width)) || width=${#label}
+  done
+  base=$(median <<<"${times[${list[0]}]}")
+  printf "| %-${width}s | %9s | %13s | %17s |\n" tool "time (ms)" "ratio to first" "peak memory (MiB)"
+  for tool in "${list[@]}"; do
+    t=$(median <<<"${times[$tool]}")
+    peak=$(tr ' ' '\n' <<<"${peaks[$tool]}" | grep . | sort -n | tail -1)
+    label=label_$tool
+    awk -v label="${!label}" -v t="$t" -v b="$base" -v peak="$peak" \
+      -v format="| %-${width}s | %9.0f | %13.2f | %17.0f |\n" \
+      'BEGIN { printf format, label, t / 1000, t / b, peak / 1024 }'
+  done
+}

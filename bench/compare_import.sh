@@ -73,29 +73,6 @@ timed() {
   peaks[$tool]+="$(tail -1 "$work/peak") "
   return 0
 }
-rounds() {
-  local -n list=$1
-  local round i
-  times=() peaks=()
-  for ((round = 0; round <= runs; round++)); do
-    for ((i = 0; i < ${#list[@]}; i++)); do
-      if ((round > 0)); then timed true "${list[(round + i) % ${#list[@]}]}"; else timed false "${list[(round + i) % ${#list[@]}]}"; fi
-    done
-  done
-}
-table() {
-  local -n list=$1
-  local base tool t peak
-  base=$(median <<<"${times[${list[0]}]}")
-  printf '| %-58s | %9s | %13s | %17s |\n' tool "time (ms)" "ratio to first" "peak memory (MiB)"
-  for tool in "${list[@]}"; do
-    t=$(median <<<"${times[$tool]}")
-    peak=$(tr ' ' '\n' <<<"${peaks[$tool]}" | grep . | sort -n | tail -1)
-    label=label_$tool
-    awk -v label="${!label}" -v t="$t" -v b="$base" -v peak="$peak" \
-      'BEGIN { printf "| %-58s | %9.0f | %13.2f | %17.0f |\n", label, t / 1000, t / b, peak / 1024 }'
-  done
-}
 label_orvane="orvane-cli import --fit contain"
 label_magick="ImageMagick -resize -gravity center -extent (policy raised)"
 label_vips="vips thumbnail + colourspace b-w + embed + rawsave"
@@ -131,20 +108,21 @@ case_of() {
   vips resize "$photo" "$work/scaled.v" "$(echo "$width / 2560" | bc -l)" \
     --vscale "$(echo "$height / 1600" | bc -l)" 2>/dev/null
   if [ "${6:-}" = gray ]; then
-    vips colourspace "$work/scaled.v" "$picture" b-w
+    vips colourspace "$work/scaled.v" "$picture" b-w 2>/dev/null
   else
-    vips copy "$work/scaled.v" "$picture"
+    vips copy "$work/scaled.v" "$picture" 2>/dev/null
   fi
   rm -f "$work/scaled.v"
   local load_before
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   local tools=(orvane magick vips thumbnail)
-  rounds tools
+  times=() peaks=()
+  interleaved_rounds tools
   echo
   echo "$(vipsheader "$picture" 2>/dev/null) ($(stat -c %s "$picture") bytes) into a .$ext:" \
     "$runs interleaved rounds after a warm-up round; medians"
   echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
-  table tools
+  median_table tools
   echo "orvane-cli import peak memory, KiB per run: ${peaks[orvane]% }"
   echo "bound: gray cells + layer + 64 MiB = $(((width * height + side * side) / 1024 + 65536)) KiB"
   case $name in *.png) inflate_floor "$picture" ;; esac

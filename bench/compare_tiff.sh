@@ -83,28 +83,6 @@ timed() {
   return 0
 }
 declare -A sizes
-rounds() {
-  local -n list=$1
-  local round i
-  for ((round = 0; round <= runs; round++)); do
-    for ((i = 0; i < ${#list[@]}; i++)); do
-      if ((round > 0)); then timed true "${list[(round + i) % ${#list[@]}]}"; else timed false "${list[(round + i) % ${#list[@]}]}"; fi
-    done
-  done
-}
-table() {
-  local -n list=$1
-  local base tool t peak
-  base=$(median <<<"${times[${list[0]}]}")
-  printf '| %-52s | %9s | %13s | %17s |\n' tool "time (ms)" "ratio to first" "peak memory (MiB)"
-  for tool in "${list[@]}"; do
-    t=$(median <<<"${times[$tool]}")
-    peak=$(tr ' ' '\n' <<<"${peaks[$tool]}" | grep . | sort -n | tail -1)
-    label=label_$tool
-    awk -v label="${!label}" -v t="$t" -v b="$base" -v peak="$peak" \
-      'BEGIN { printf "| %-52s | %9.0f | %13.2f | %17.0f |\n", label, t / 1000, t / b, peak / 1024 }'
-  done
-}
 label_orvane="orvane-cli convert + export .tif (deflate)"
 label_gdal="gdal_translate -of COG (deflate, 256, average)"
 label_vips="vips rawload to a tiled mean pyramid TIFF (deflate)"
@@ -114,11 +92,11 @@ label_magick="convert x.png -depth 8 gray:x.16K (policy raised)"
 echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 export_tools=(orvane gdal vips)
-rounds export_tools
+interleaved_rounds export_tools
 echo
 echo "Pyramidal TIFF of a .16K layer: $runs interleaved rounds after a warm-up round; medians"
 echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
-table export_tools
+median_table export_tools
 for tool in orvane gdal vips; do printf '%-8s file: %d bytes\n' $tool "${sizes[$tool]}"; done
 echo "orvane-cli export peak memory, KiB per run: ${peaks[export]% }"
 echo "bound Pyramid_Cells + 128 MiB = $(((4 * side * side - 1) / 3 / 1024 + 131072)) KiB"
@@ -128,10 +106,10 @@ echo "bound Pyramid_Cells + 128 MiB = $(((4 * side * side - 1) / 3 / 1024 + 1310
 "$cli" export "$work/layer.PYR" 14 "$work/layer.png" >/dev/null
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 import_tools=(import magick)
-rounds import_tools
+interleaved_rounds import_tools
 cmp -s "$work/imported.16K" "$work/layer.16K" || echo "compare_tiff.sh: the import is not the layer" >&2
 cmp -s "$work/magick.16K" "$work/layer.16K" || echo "compare_tiff.sh: ImageMagick's is not the layer" >&2
 echo
 echo "Import of a gray .16K PNG ($(stat -c %s "$work/layer.png") bytes): $runs interleaved rounds after a warm-up round; medians"
 echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
-table import_tools
+median_table import_tools
