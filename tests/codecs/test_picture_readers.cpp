@@ -263,6 +263,34 @@ TEST(Picture_Bmp_Palette, EachCellIsItsEntrysLuma) {
   }
 }
 
+// Packed BMP cells: 16 bits through masks given after a short header (red,
+// green, blue and white in 5-6-5), and 32 bits whose fourth byte is 0
+// everywhere, which writers that leave it unused write: opaque, not clear.
+TEST(Picture_Bmp_Packed, MasksAndAnUnusedFourthByte) {
+  const TTemp_Folder folder("orvane-pictures");
+  auto bmp = [](int Bits, std::uint32_t Compression, const std::string& Masks,
+                const std::string& Rows) {
+    std::string b;
+    auto u16 = [&](std::uint32_t v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const auto at = std::uint32_t(14 + 40 + Masks.size());
+    b += "BM", u32(at + std::uint32_t(Rows.size())), u32(0), u32(at);
+    u32(40), u32(2), u32(2), u16(1), u16(std::uint32_t(Bits)), u32(Compression),
+        u32(std::uint32_t(Rows.size())), u32(0), u32(0), u32(0), u32(0);
+    return b + Masks + Rows;
+  };
+  // Rows from the bottom: blue and white below, red and green on top.
+  const std::string masks_565("\x00\xF8\0\0\xE0\x07\0\0\x1F\0\0\0", 12);
+  const std::string rows_565("\x1F\x00\xFF\xFF\x00\xF8\xE0\x07", 8);
+  std::ofstream(folder / "565.bmp", std::ios::binary) << bmp(16, 3, masks_565, rows_565);
+  const std::string rows_32("\xFF\0\0\0\xFF\xFF\xFF\0\0\0\xFF\0\0\xFF\0\0", 16);
+  std::ofstream(folder / "32.bmp", std::ios::binary) << bmp(32, 0, "", rows_32);
+  for (const char* name : {"565.bmp", "32.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Read(folder / name, 9).Cells, (std::vector<TCell>{76, 150, 29, 255}));
+  }
+}
+
 // A palette PNG whose entries carry alpha (tRNS): opaque entries as they
 // are, a transparent one the background.
 TEST(Picture_Png_Palette, TransparentEntriesTakeTheBackground) {
