@@ -80,3 +80,19 @@ median_table() {
       'BEGIN { printf format, label, t / 1000, t / b, peak / 1024 }'
   done
 }
+
+# magick_policy: ImageMagick's policy for the run in $work/magick, for
+# MAGICK_CONFIGURE_PATH: Debian's refuses pictures over 16000 pixels.
+magick_policy() {
+  mkdir "$work/magick"
+  cat >"$work/magick/policy.xml" <<'XML'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+XML
+}

@@ -24,17 +24,7 @@ runs=${RUNS:-3}
 ensure_packages libvips-tools imagemagick time plasma-workspace-wallpapers
 compare_start "${1:-}"
 photo=/usr/share/wallpapers/Path/contents/images/2560x1600.jpg
-mkdir "$work/magick"
-cat >"$work/magick/policy.xml" <<'XML'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-XML
+magick_policy
 
 # The case: its picture, the layer's extension and side.
 picture='' ext='' side=0

@@ -25,18 +25,7 @@ compare_start "${1:-}"
 side=16384
 shaded_layer "$work/layer.16K" $side
 envi_raw "$work/layer.16K" $side
-# ImageMagick's policy for the run: Debian's refuses pictures over 16000 pixels.
-mkdir "$work/magick"
-cat >"$work/magick/policy.xml" <<'XML'
-<policymap>
-  <policy domain="resource" name="memory" value="8GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-XML
+magick_policy
 
 run_orvane() {
   measured "$cli" convert "$work/layer.16K" >/dev/null
