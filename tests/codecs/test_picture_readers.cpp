@@ -402,6 +402,14 @@ const TBad_Case Bad_Cases[] = {
        Cut(f, 0.6);
      },
      "truncated BMP"},
+    {"Bmp_Claims_A_Teracell",
+     [](auto& f) {
+       Write_Bmp(f, Pattern(4, 4, 3, 8), false);
+       std::fstream bmp(f, std::ios::in | std::ios::out | std::ios::binary);
+       bmp.seekp(18);
+       bmp.write("\0\0\x10\0\0\0\x10\0", 8);  // 1048576 x 1048576
+     },
+     "truncated BMP"},
     {"Bmp_Runs",
      [](auto& f) {
        Write_Bmp_Palette(f, Pattern(8, 8, 1, 8), 8, 256);

@@ -2,6 +2,8 @@
 // 16 and 32 bits through their masks (alpha among them), 24 bits as blue,
 // green and red; rows from the bottom, or from the top when the height is
 // negative.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -148,6 +150,13 @@ private:
 
 void Read_Bmp(std::FILE* File, const TPicture_Reading& Reading) {
   TBmp_Header h = Read_Header(File);
+  // Uncompressed, the rows' size is known: a file too short for them is
+  // refused before anything of the picture's size is made.
+  struct stat st {};
+  const auto row_bytes = std::uint64_t((h.Width * h.Bits + 31) / 32 * 4);
+  if (fstat(fileno(File), &st) == 0 && S_ISREG(st.st_mode) &&
+      std::uint64_t(h.Pixels_At) + row_bytes * std::uint64_t(h.Height) > std::uint64_t(st.st_size))
+    Unreadable("truncated BMP: the file ends before the picture");
   TBmp_Rows rows(File, h);
   // 32 bits with no word on alpha: the fourth byte is alpha unless it is 0
   // all through, as writers that leave it unused leave it.
