@@ -140,6 +140,17 @@ TEST_P(Picture_Read, GivesTheKnownCells) {
 INSTANTIATE_TEST_SUITE_P(Formats, Picture_Read, testing::ValuesIn(Picture_Cases),
                          [](const auto& c) { return std::string(c.param.Name); });
 
+// A PNG of many bands of rows, each turned gray while the next is inflated:
+// every row comes in, in its place.
+TEST(Picture_Png_Bands, EveryRowInItsPlace) {
+  const TTemp_Folder folder("orvane-pictures");
+  const TStored stored = Pattern(2048, 1500, 3, 8);
+  Write_Png(folder / "bands.png", stored);
+  const TRead read = Read(folder / "bands.png");
+  ASSERT_EQ(read.Height, 1500);
+  EXPECT_EQ(Largest_Difference(read.Cells, Expected_Cells(stored, 255, 0)), 0);
+}
+
 // Pure colours by the Rec. 601 weights: red 76, green 150, blue 29.
 TEST(Picture_Colour, PrimariesGiveTheirLuma) {
   TStored p{4, 4, 3, 8, {}};

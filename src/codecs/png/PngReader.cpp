@@ -7,6 +7,7 @@
 #include "GrayRows.h"
 #include "GraySamples.h"
 #include "Readers.h"
+#include "RowPipeline.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   // raised: the longjmp jumps over destructors, so nothing with one is live.
   std::unique_ptr<TGray_Rows> cells;
   std::unique_ptr<TGray_Samples> gray;
-  std::vector<png_byte> row;
+  std::unique_ptr<TRow_Pipeline> pipeline;
   std::vector<png_bytep> rows;
   std::vector<png_byte> whole;
   if (setjmp(png_jmpbuf(png.Png)) != 0) Unreadable(png.Failure);
@@ -81,11 +82,10 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
       gray->From_Bytes(stored, width, row_cells);
   };
   if (passes == 1) {
-    row.resize(row_bytes);
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png.Png, row.data(), nullptr);
-      to_gray(row.data());
-    }
+    // The inflating keeps this thread; the rows become gray on another.
+    pipeline = std::make_unique<TRow_Pipeline>(row_bytes, to_gray);
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png.Png, pipeline->Next_Row(), nullptr);
+    pipeline->Finish();
   } else {
     // An interlaced picture is whole only after its last pass.
     whole.resize(row_bytes * height);
