@@ -1,14 +1,18 @@
 #pragma once
-// Pictures in as 8-bit gray cells: PNG, JPEG, binary PGM and PPM, and TIFF
-// (in strips or tiles), gray or colour, 8 or 16 bits a sample, decoded whole
-// into one buffer of the picture's size, rows from the top. The format is told
-// by the file's first bytes.
+// Pictures in as 8-bit gray cells: PNG, JPEG, binary PGM and PPM, TIFF (in
+// strips or tiles), WebP and uncompressed BMP, gray or colour, 8 or 16 bits a
+// sample, decoded whole into one buffer of the picture's size, rows from the
+// top, turned upright as a JPEG's EXIF block or a TIFF's Orientation says.
+// The format is told by the file's first bytes; "-" is standard input.
 //
 // Colour becomes gray by the Rec. 601 luma weights on the stored values,
 // 0.299 R + 0.587 G + 0.114 B, rounded once at the end; samples of more than
 // 8 bits are scaled to 8 bits, v * 255 / maximum, rounded (in the same
-// rounding as the luma). A colour JPEG stores its luma already: that is taken.
-// Alpha in a PNG is left out; a palette PNG is read through its palette.
+// rounding as the luma). A colour JPEG stores its luma already: that is taken;
+// a CMYK one's colour is the rest of light of each ink and of black. Where the
+// picture has alpha (a PNG's, with its transparent palette entries or colour,
+// a WebP's, a 32-bit BMP's, a TIFF's extra sample), that gray is then laid
+// over the background.
 
 #include <cstdint>
 #include <functional>
