@@ -314,6 +314,19 @@ TEST_F(Cli_Tiff, ImportLaysTransparentPartsOverTheBackground) {
   }
 }
 
+// What libpng warns of and reads past (here a text chunk whose checksum is
+// wrong) prints nothing: the import says only that it saved.
+TEST_F(Cli_Tiff, ImportPrintsNoneOfLibpngsWarnings) {
+  std::string png = Read_Text(Write_Png("in.png", Layer, 512));
+  // After the signature (8 bytes) and the header chunk (25).
+  png.insert(33, std::string("\0\0\0\x04tEXta\0bc\0\0\0\0", 16));
+  const std::string picture = Write_File("warned.png", png);
+  const Cli_Result result = Run({"import", picture, Path("warned.512")});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(Read_Text(Path("warned.512")) == Layer);
+}
+
 // As cp refuses to: the picture would be lost under its own layer file.
 TEST_F(Cli_Tiff, ImportOntoThePictureItselfIsRefused) {
   const std::string png = Write_Png("in.512", Layer, 512);

@@ -18,6 +18,10 @@ struct TPng {
   ~TPng() { png_destroy_read_struct(&Png, &Info, nullptr); }
 };
 
+// libpng's warnings are of what it reads past (a colour profile it finds
+// wrong, say): nothing is printed, as for libjpeg's and libtiff's.
+void Ignore_Warning(png_structp, png_const_charp) {}
+
 void Failed(png_structp Png, png_const_charp Message) {
   auto& png = *static_cast<TPng*>(png_get_error_ptr(Png));
   if (png.Failure.empty()) png.Failure = std::string("PNG: ") + Message;
@@ -37,7 +41,7 @@ void Read_Bytes(png_structp Png, png_bytep Bytes, png_size_t Count) {
 
 void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   TPng png;
-  png.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png, Failed, nullptr);
+  png.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png, Failed, Ignore_Warning);
   if (png.Png == nullptr) throw std::bad_alloc();
   png.Info = png_create_info_struct(png.Png);
   if (png.Info == nullptr) throw std::bad_alloc();
