@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DefinePyramidUnit.h"
 #include "Heap.h"
@@ -158,6 +159,32 @@ bool Save_Virtual(const char* Name, const TCell* Pyramid, std::int64_t Size,
   return false;
 }
 
+// The pyramid file Name through this driver, whatever its name ends in, or
+// nullptr with the reason reported.
+GDALDataset* Open_Pyramid(const char* Name) {
+  GDALOpenInfo info(Name, GA_ReadOnly);
+  const char* const this_driver[] = {"Orvane", nullptr};
+  info.papszAllowedDrivers = this_driver;
+  return TLayer_Dataset::Open(&info);
+}
+
+// The side files (.aux.xml, .ovr, .msk) of a pyramid that is at Name now,
+// kept with it until the new one is whole, as they tell of the old cells.
+std::vector<std::string> Side_Files_Of_Old(const char* Name) {
+  std::vector<std::string> files;
+  // Whatever is at Name now (nothing, or a file of no pyramid's size) is no
+  // error of the copy's.
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  const std::unique_ptr<GDALDataset> old(Open_Pyramid(Name));
+  CPLPopErrorHandler();
+  CPLErrorReset();
+  if (old == nullptr) return files;
+  const CPLStringList listed(old->GetFileList());
+  for (int i = 0; i < listed.size(); ++i)
+    if (std::string(listed[i]) != Name) files.emplace_back(listed[i]);
+  return files;
+}
+
 }  // namespace
 
 GDALDataset* Create_Pyramid_Copy(const char* Name, GDALDataset* Source, int, char**,
@@ -182,6 +209,7 @@ GDALDataset* Create_Pyramid_Copy(const char* Name, GDALDataset* Source, int, cha
     if (!pyramid) return nullptr;
     Compute_Coarser_Layers(pyramid.get(), Insert_Layer_With_Means(layer.get(), pyramid.get(), L));
   }
+  const std::vector<std::string> old_side_files = Side_Files_Of_Old(Name);
   void* saving = GDALCreateScaledProgress(0.7, 1, Progress, Progress_Data);
   const bool virtual_file = STARTS_WITH(Name, "/vsi");
   const bool saved = (virtual_file ? Save_Virtual : Save_Local)(
@@ -189,9 +217,6 @@ GDALDataset* Create_Pyramid_Copy(const char* Name, GDALDataset* Source, int, cha
   GDALDestroyScaledProgress(saving);
   if (!saved) return nullptr;
   pyramid.reset();
-
-  GDALOpenInfo info(Name, GA_ReadOnly);
-  const char* const this_driver[] = {"Orvane", nullptr};
-  info.papszAllowedDrivers = this_driver;
-  return TLayer_Dataset::Open(&info);
+  for (const std::string& file : old_side_files) VSIUnlink(file.c_str());
+  return Open_Pyramid(Name);
 }

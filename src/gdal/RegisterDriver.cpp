@@ -1,6 +1,7 @@
 // The driver as GDAL lists it (gdalinfo --formats) and what it can do.
 #include <gdal_priv.h>
 
+#include "KeepOnDelete.h"
 #include "PyramidCopy.h"
 #include "PyramidDataset.h"
 #include "PyramidDriver.h"
@@ -20,5 +21,6 @@ void GDALRegister_Orvane() {
   driver->pfnIdentify = TLayer_Dataset::Identify;
   driver->pfnOpen = TLayer_Dataset::Open;
   driver->pfnCreateCopy = Create_Pyramid_Copy;
+  driver->pfnDelete = Keep_Pyramid_File;
   GetGDALDriverManager()->RegisterDriver(driver);
 }

@@ -30,11 +30,13 @@ public:
   TGdal_Errors(const TGdal_Errors&) = delete;
   TGdal_Errors& operator=(const TGdal_Errors&) = delete;
   std::vector<std::string> Messages;
+  std::vector<std::string> Warnings;
 
 private:
   static void Collect(CPLErr Class, CPLErrorNum, const char* Message) {
-    if (Class >= CE_Failure)
-      static_cast<TGdal_Errors*>(CPLGetErrorHandlerUserData())->Messages.push_back(Message);
+    auto* errors = static_cast<TGdal_Errors*>(CPLGetErrorHandlerUserData());
+    if (Class >= CE_Failure) errors->Messages.push_back(Message);
+    if (Class == CE_Warning) errors->Warnings.push_back(Message);
   }
 };
 
@@ -357,6 +359,75 @@ TEST_F(Gdal_Driver, CreateCopyRefusesWhatIsNoLayerAndLeavesTheOldFile) {
     }
     EXPECT_EQ(Read_Text(file), old) << c.Words;
     EXPECT_EQ(Names_In(Folder.Path), std::set<std::string>{"old.PYR"}) << c.Words;
+  }
+}
+
+// GDAL deletes an old output through the driver that recognises it before
+// any CreateCopy starts, so the driver keeps an old pyramid: a copy that
+// fails leaves it and its side file, one that succeeds replaces both.
+TEST_F(Gdal_Driver, CreateCopyOverAnOldPyramidKeepsItUntilTheNewOneIsWhole) {
+  const struct {
+    int Side;
+    GDALDataType Type;
+    const char* Error;  // none for a copy that succeeds
+  } cases[] = {
+      {3, GDT_Byte, "The raster is 3 x 3, but"},
+      {8, GDT_UInt16, "The raster's first band holds UInt16 samples"},
+      {8, GDT_Byte, nullptr},
+  };
+  const auto file = Folder / "old.PYR";
+  const auto side_file = Folder / "old.PYR.aux.xml";
+  const std::string old = Noise(std::size_t(Pyramid_Size(2)), 9);
+  const std::string rows = Noise(64, 10);
+  for (const auto& c : cases) {
+    Write_Bytes(file, old);
+    Write_Bytes(side_file,
+                "<PAMDataset><Metadata><MDI key=\"of\">old</MDI></Metadata></PAMDataset>");
+    ASSERT_EQ(Driver_Of(file), "Orvane");
+    const TDataset source =
+        Memory_Raster(c.Side, c.Side, 1, c.Type,
+                      c.Type == GDT_Byte ? Noise(std::size_t(c.Side) * c.Side, 10) : "");
+    TGdal_Errors errors;
+    const TDataset copy = Create_Copy(file.string(), source.get());
+    if (c.Error != nullptr) {
+      EXPECT_EQ(copy, nullptr) << c.Error;
+      ASSERT_EQ(errors.Messages.size(), 1u) << c.Error;
+      EXPECT_EQ(errors.Messages[0].find(c.Error), 0u) << errors.Messages[0];
+      EXPECT_EQ(Read_Text(file), old) << c.Error;
+      EXPECT_EQ(Names_In(Folder.Path), (std::set<std::string>{"old.PYR", "old.PYR.aux.xml"}))
+          << c.Error;
+    } else {
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+      EXPECT_EQ(Read_Text(file), Reference_Pyramid(rows, 3));
+      EXPECT_EQ(copy->GetMetadataItem("of"), nullptr);
+      EXPECT_EQ(Names_In(Folder.Path), std::set<std::string>{"old.PYR"});
+    }
+  }
+}
+
+// gdalmanage delete and GDAL's Python ask the same hook as the delete before
+// a copy: the pyramid is kept, and the call fails with a warning that says so.
+TEST_F(Gdal_Driver, DeletingAPyramidThroughGdalKeepsItAndSaysSo) {
+  const auto file = Folder / "kept.PYR";
+  const std::string bytes = Noise(std::size_t(Pyramid_Size(1)), 11);
+  Write_Bytes(file, bytes);
+  for (const bool named : {false, true}) {
+    TGdal_Errors errors;
+    EXPECT_EQ(GDALDeleteDataset(named ? GDALGetDriverByName("Orvane") : nullptr, file.c_str()),
+              CE_Failure);
+    EXPECT_EQ(errors.Messages, std::vector<std::string>{});
+    // Told once for a name, as gdal_translate asks twice for each copy.
+    if (!named) {
+      ASSERT_EQ(errors.Warnings.size(), 1u);
+      EXPECT_EQ(errors.Warnings[0], file.string() +
+                                        ": kept, as the Orvane driver deletes no pyramid file: "
+                                        "gdal_translate -of Orvane replaces it only once the new "
+                                        "one is whole, and rm removes it");
+    } else {
+      EXPECT_EQ(errors.Warnings, std::vector<std::string>{});
+    }
+    EXPECT_EQ(Read_Text(file), bytes);
   }
 }
 

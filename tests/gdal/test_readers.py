@@ -163,6 +163,54 @@ class Readers(Folder):
                 self.assertIn("orvane-cli import --fit", result.stderr)
                 self.assertFalse(os.path.exists(self.path("out.PYR")))
 
+    def test_gdal_translate_over_an_old_pyramid_keeps_it_unless_it_succeeds(self):
+        contents = {}
+        for side, seed in [(16, 5), (8, 6)]:
+            _, pyramid, cells = convert(self.folder, f".{side:03}", side, seed)
+            with open(pyramid, "rb") as file:
+                contents[side] = file.read()
+        old, new = contents[16], contents[8]
+        out = gdal.GetDriverByName("GTiff").Create(self.path("good.tif"), 8, 8, 1, gdal.GDT_Byte)
+        out.GetRasterBand(1).WriteRaster(0, 0, 8, 8, cells)
+        out = None
+        gdal.GetDriverByName("GTiff").Create(self.path("3x3.tif"), 3, 3, 1, gdal.GDT_Byte)
+        gdal.GetDriverByName("GTiff").Create(self.path("16bit.tif"), 4, 4, 1, gdal.GDT_UInt16)
+        old_pyramid = self.path("old.PYR")
+        kept = "Warning 1: " + old_pyramid + ": kept, as the Orvane driver deletes no pyramid file"
+        side_file = old_pyramid + ".aux.xml"
+        cases = [("3x3.tif", "The raster is 3 x 3"),
+                 ("16bit.tif", "first band holds UInt16 samples"),
+                 ("good.tif", None)]
+        for source, error in cases:
+            with self.subTest(source=source):
+                with open(old_pyramid, "wb") as file:
+                    file.write(old)
+                with open(side_file, "w") as file:
+                    file.write('<PAMDataset><Metadata><MDI key="of">old</MDI></Metadata></PAMDataset>')
+                result = run("gdal_translate", "-q", "-of", "Orvane", self.path(source), old_pyramid)
+                lines = result.stderr.splitlines()
+                self.assertEqual(lines.count(kept + ": gdal_translate -of Orvane replaces it only "
+                                             "once the new one is whole, and rm removes it"), 1,
+                                 result.stderr)
+                with open(old_pyramid, "rb") as file:
+                    now = file.read()
+                if error:
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(error, result.stderr)
+                    self.assertEqual([l for l in lines if l.startswith("ERROR")],
+                                     [l for l in lines if error in l], result.stderr)
+                    self.assertTrue(now == old, "the old pyramid changed")
+                    self.assertTrue(os.path.exists(side_file))
+                else:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertTrue(now == new, "not the pyramid convert gives")
+                    self.assertFalse(os.path.exists(side_file))
+        # gdalmanage delete gives the same word, and the file stays.
+        result = run("gdalmanage", "delete", old_pyramid)
+        self.assertIn(kept, result.stderr)
+        self.assertTrue(os.path.exists(old_pyramid))
+
     def test_a_wrong_size_or_a_file_changed_after_opening_is_one_error_in_python(self):
         _, pyramid, _ = convert(self.folder, ".256", 256, 3)
         size = os.path.getsize(pyramid)
