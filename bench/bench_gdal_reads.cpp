@@ -87,14 +87,14 @@ struct TPair {
 
 void Print(const TPair& Pair, const char* Floor_Label) {
   const double driver = Median(Pair.Driver) * 1000, floor = Median(Pair.Floor) * 1000;
-  std::printf("| %-34s | %9.1f | %-36s | %9.1f | %5.2f |", Pair.Label, driver, Floor_Label, floor,
+  std::printf("| %-34s | %9.3f | %-36s | %9.3f | %5.2f |", Pair.Label, driver, Floor_Label, floor,
               driver / floor);
   if (Pair.Reordered.empty()) {
     std::printf("%27s |\n", "");
     return;
   }
   const double reordered = Median(Pair.Reordered) * 1000;
-  std::printf(" %9.1f | %5.2f |\n", reordered, driver / reordered);
+  std::printf(" %9.3f | %5.2f |\n", reordered, driver / reordered);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cpl_string.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,31 +96,20 @@ GDALDataset* TLayer_Dataset::Open(GDALOpenInfo* Info) {
   return dataset;
 }
 
-TLayer_Band::TLayer_Band(TLayer_Dataset* Owner, std::int32_t K) : K(K) {
+TLayer_Band::TLayer_Band(TLayer_Dataset* Owner, std::int32_t K)
+    : Reader(K, K < Tile_Layer ? Layer_Geometry(K).Side : Tile_Side) {
   poDS = Owner;
   nBand = 1;
   eDataType = GDT_Byte;
   nRasterXSize = nRasterYSize = Layer_Geometry(K).Side;
   nBlockXSize = nBlockYSize = K < Tile_Layer ? nRasterXSize : Tile_Side;
-  Run.resize(static_cast<std::size_t>(nBlockXSize) * nBlockYSize);
-  Rows.resize(Run.size());
 }
 
-bool TLayer_Band::Read_Block(int Block_X, int Block_Y, TCell* Image) {
-  // Tile (c, r) is the run at the tile's place in Z-order among the layer's
-  // tiles, c in the even bits.
-  const std::uint64_t number =
-      ZOrder_Index(static_cast<std::uint16_t>(Block_X), static_cast<std::uint16_t>(Block_Y));
-  const std::uint64_t offset = Layer_Geometry(K).Start + number * Run.size();
-  auto* owner = static_cast<TLayer_Dataset*>(poDS);
-  if (!owner->Source->Read(offset, Run.size(), Run.data())) return false;
-  Extract_Layer_Rows(Run.data(), K < Tile_Layer ? K : Tile_Layer, 0, nBlockYSize, Image);
-  return true;
-}
+TPyramid_Source& TLayer_Band::Source() const { return *static_cast<TLayer_Dataset*>(poDS)->Source; }
 
 CPLErr TLayer_Band::IReadBlock(int Block_X, int Block_Y, void* Image) {
-  const bool read = static_cast<TLayer_Dataset*>(poDS)->Source->Unchanged() &&
-                    Read_Block(Block_X, Block_Y, static_cast<TCell*>(Image));
+  const bool read = Source().Unchanged() &&
+                    Reader.Read_Block(Source(), Block_X, Block_Y, static_cast<TCell*>(Image));
   return read ? CE_None : CE_Failure;
 }
 
@@ -135,23 +123,18 @@ CPLErr TLayer_Band::IRasterIO(GDALRWFlag Flag, int X, int Y, int Width, int Heig
                                         Buffer_Height, Type, Pixel_Space, Line_Space, Extra);
   // The size is checked once for the whole window: a file cut short on the
   // way still fails its next read.
-  if (!static_cast<TLayer_Dataset*>(poDS)->Source->Unchanged()) return CE_Failure;
-  const int side = nBlockXSize;
-  const int last_x = (X + Width - 1) / side, last_y = (Y + Height - 1) / side;
-  for (int block_y = Y / side; block_y <= last_y; ++block_y) {
-    const int top = std::max(Y, block_y * side),
-              bottom = std::min(Y + Height, (block_y + 1) * side);
-    for (int block_x = X / side; block_x <= last_x; ++block_x) {
-      if (!Read_Block(block_x, block_y, Rows.data())) return CE_Failure;
-      const int left = std::max(X, block_x * side);
-      const int right = std::min(X + Width, (block_x + 1) * side);
-      for (int y = top; y < bottom; ++y)
-        std::memcpy(static_cast<GByte*>(Data) + (y - Y) * Line_Space + (left - X),
-                    Rows.data() + std::size_t(y - block_y * side) * side + (left - block_x * side),
-                    std::size_t(right - left));
-    }
-    if (Extra != nullptr && Extra->pfnProgress != nullptr &&
-        !Extra->pfnProgress(double(bottom - Y) / Height, "", Extra->pProgressData)) {
+  if (!Source().Unchanged()) return CE_Failure;
+  const TWindow window{X, Y, Width, Height, static_cast<TCell*>(Data), Line_Space};
+  const int first_row = Y / nBlockYSize, last_row = (Y + Height - 1) / nBlockYSize;
+  const bool told =
+      Extra != nullptr && Extra->pfnProgress != nullptr && Extra->pfnProgress != GDALDummyProgress;
+  if (!told)
+    return Reader.Read_Window(Source(), window, first_row, last_row) ? CE_None : CE_Failure;
+  // A caller who is told the progress may stop after any row of blocks.
+  for (int row = first_row; row <= last_row; ++row) {
+    if (!Reader.Read_Window(Source(), window, row, row)) return CE_Failure;
+    const int bottom = std::min(Y + Height, (row + 1) * nBlockYSize);
+    if (!Extra->pfnProgress(double(bottom - Y) / Height, "", Extra->pProgressData)) {
       CPLError(CE_Failure, CPLE_UserInterrupt, "User terminated RasterIO");
       return CE_Failure;
     }

@@ -17,6 +17,7 @@
 
 #include "DefinePyramidUnit.h"
 #include "PyramidSource.h"
+#include "WindowReads.h"
 
 class TLayer_Dataset final : public GDALPamDataset {
 public:
@@ -49,10 +50,7 @@ public:
   GDALColorInterp GetColorInterpretation() override;
 
 private:
-  // Block (Block_X, Block_Y) in rows into Image: one read of its run.
-  bool Read_Block(int Block_X, int Block_Y, TCell* Image);
+  TPyramid_Source& Source() const;
 
-  const std::int32_t K;
-  std::vector<TCell> Run;   // one block's cells in Z-order, as the file holds them
-  std::vector<TCell> Rows;  // one block's cells in rows, on their way to a caller's window
+  TWindow_Reader Reader;
 };

@@ -2,6 +2,7 @@
 
 #include <cpl_error.h>
 
+#include <algorithm>
 #include <utility>
 
 bool File_Size(VSILFILE* File, std::uint64_t& Size) {
@@ -12,13 +13,15 @@ bool File_Size(VSILFILE* File, std::uint64_t& Size) {
 }
 
 TPyramid_Source::TPyramid_Source(VSILFILE* File, std::string Name, std::uint64_t Size)
-    : File(File), Name(std::move(Name)), Size(Size) {}
+    : Files{File}, Name(std::move(Name)), Size(Size) {}
 
-TPyramid_Source::~TPyramid_Source() { VSIFCloseL(File); }
+TPyramid_Source::~TPyramid_Source() {
+  for (VSILFILE* file : Files) VSIFCloseL(file);
+}
 
 bool TPyramid_Source::Unchanged() {
   std::uint64_t now = 0;
-  if (!File_Size(File, now)) {
+  if (!File_Size(Files[0], now)) {
     CPLError(CE_Failure, CPLE_FileIO, "%s: the size of the pyramid file cannot be read",
              Name.c_str());
     return false;
@@ -33,12 +36,37 @@ bool TPyramid_Source::Unchanged() {
 }
 
 bool TPyramid_Source::Read(std::uint64_t Offset, std::size_t Count, void* Buffer) {
-  if (VSIFSeekL(File, Offset, SEEK_SET) == 0 && VSIFReadL(Buffer, 1, Count, File) == Count)
-    return true;
+  if (Read_Quietly(0, Offset, Count, Buffer)) return true;
+  Report_Failed_Read(Offset, Count);
+  return false;
+}
+
+int TPyramid_Source::Open_Readers(int Wanted) {
+  // The file the first handle holds, whatever now has its name (a pyramid
+  // renamed over it, say): opened again through the descriptor's own link.
+  if (Wanted <= 1) return 1;
+  void* descriptor = VSIFGetNativeFileDescriptorL(Files[0]);
+  if (descriptor == nullptr || !VSIIsLocal(Name.c_str())) return 1;
+  const std::string link =
+      "/proc/self/fd/" + std::to_string(reinterpret_cast<std::uintptr_t>(descriptor));
+  while (static_cast<int>(Files.size()) < Wanted) {
+    VSILFILE* file = VSIFOpenL(link.c_str(), "rb");
+    if (file == nullptr) break;
+    Files.push_back(file);
+  }
+  return std::min(Wanted, static_cast<int>(Files.size()));
+}
+
+bool TPyramid_Source::Read_Quietly(int Reader, std::uint64_t Offset, std::size_t Count,
+                                   void* Buffer) {
+  VSILFILE* file = Files[static_cast<std::size_t>(Reader)];
+  return VSIFSeekL(file, Offset, SEEK_SET) == 0 && VSIFReadL(Buffer, 1, Count, file) == Count;
+}
+
+void TPyramid_Source::Report_Failed_Read(std::uint64_t Offset, std::size_t Count) {
   // A file cut short since its size was checked says so.
   if (Unchanged())
     CPLError(CE_Failure, CPLE_FileIO,
              "%s: %zu bytes at byte %llu of the pyramid file cannot be read", Name.c_str(), Count,
              static_cast<unsigned long long>(Offset));
-  return false;
 }

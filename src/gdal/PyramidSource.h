@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TPyramid_Source {
 public:
@@ -25,8 +26,20 @@ public:
   // the reason reported through CPLError, when that cannot be done.
   bool Read(std::uint64_t Offset, std::size_t Count, void* Buffer);
 
+  // How many readers, up to Wanted, may read at once, each through a handle
+  // of its own (reader 0 is the one of Read): one where the file is not
+  // local (a URL: a second handle would be a second connection and cache),
+  // and fewer where no more handles could be opened. The handles are kept
+  // for the next reads.
+  int Open_Readers(int Wanted);
+  // Read's request through reader Reader (below Open_Readers' count), which
+  // no other thread uses meanwhile; reports nothing, so any thread may ask.
+  bool Read_Quietly(int Reader, std::uint64_t Offset, std::size_t Count, void* Buffer);
+  // Reports through CPLError why Count bytes at Offset could not be read.
+  void Report_Failed_Read(std::uint64_t Offset, std::size_t Count);
+
 private:
-  VSILFILE* File;
+  std::vector<VSILFILE*> Files;  // the readers' handles, the one taken over first
   const std::string Name;
   const std::uint64_t Size;
 };
