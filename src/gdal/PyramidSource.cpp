@@ -2,7 +2,6 @@
 
 #include <cpl_error.h>
 
-#include <algorithm>
 #include <utility>
 
 bool File_Size(VSILFILE* File, std::uint64_t& Size) {
@@ -16,7 +15,8 @@ TPyramid_Source::TPyramid_Source(VSILFILE* File, std::string Name, std::uint64_t
     : Files{File}, Name(std::move(Name)), Size(Size) {}
 
 TPyramid_Source::~TPyramid_Source() {
-  for (VSILFILE* file : Files) VSIFCloseL(file);
+  for (VSILFILE* file : Files)
+    if (file != nullptr) VSIFCloseL(file);
 }
 
 bool TPyramid_Source::Unchanged() {
@@ -41,26 +41,27 @@ bool TPyramid_Source::Read(std::uint64_t Offset, std::size_t Count, void* Buffer
   return false;
 }
 
-int TPyramid_Source::Open_Readers(int Wanted) {
-  // The file the first handle holds, whatever now has its name (a pyramid
-  // renamed over it, say): opened again through the descriptor's own link.
+int TPyramid_Source::Readers(int Wanted) {
   if (Wanted <= 1) return 1;
-  void* descriptor = VSIFGetNativeFileDescriptorL(Files[0]);
-  if (descriptor == nullptr || !VSIIsLocal(Name.c_str())) return 1;
-  const std::string link =
-      "/proc/self/fd/" + std::to_string(reinterpret_cast<std::uintptr_t>(descriptor));
-  while (static_cast<int>(Files.size()) < Wanted) {
-    VSILFILE* file = VSIFOpenL(link.c_str(), "rb");
-    if (file == nullptr) break;
-    Files.push_back(file);
+  if (Files.size() == 1) {
+    // The file the first handle holds, whatever now has its name (a
+    // pyramid renamed over it, say): opened again through the descriptor's
+    // own link.
+    void* descriptor = VSIFGetNativeFileDescriptorL(Files[0]);
+    if (descriptor == nullptr || !VSIIsLocal(Name.c_str())) return 1;
+    Again = "/proc/self/fd/" + std::to_string(reinterpret_cast<std::uintptr_t>(descriptor));
   }
-  return std::min(Wanted, static_cast<int>(Files.size()));
+  if (Again.empty()) return 1;
+  if (Files.size() < std::size_t(Wanted)) Files.resize(std::size_t(Wanted), nullptr);
+  return Wanted;
 }
 
 bool TPyramid_Source::Read_Quietly(int Reader, std::uint64_t Offset, std::size_t Count,
                                    void* Buffer) {
-  VSILFILE* file = Files[static_cast<std::size_t>(Reader)];
-  return VSIFSeekL(file, Offset, SEEK_SET) == 0 && VSIFReadL(Buffer, 1, Count, file) == Count;
+  VSILFILE*& file = Files[static_cast<std::size_t>(Reader)];
+  if (file == nullptr) file = VSIFOpenL(Again.c_str(), "rb");
+  return file != nullptr && VSIFSeekL(file, Offset, SEEK_SET) == 0 &&
+         VSIFReadL(Buffer, 1, Count, file) == Count;
 }
 
 void TPyramid_Source::Report_Failed_Read(std::uint64_t Offset, std::size_t Count) {

@@ -28,18 +28,18 @@ public:
 
   // How many readers, up to Wanted, may read at once, each through a handle
   // of its own (reader 0 is the one of Read): one where the file is not
-  // local (a URL: a second handle would be a second connection and cache),
-  // and fewer where no more handles could be opened. The handles are kept
-  // for the next reads.
-  int Open_Readers(int Wanted);
-  // Read's request through reader Reader (below Open_Readers' count), which
-  // no other thread uses meanwhile; reports nothing, so any thread may ask.
+  // local (a URL: a second handle would be a second connection and cache).
+  // A reader's handle is opened on its first read and kept for the next.
+  int Readers(int Wanted);
+  // Read's request through reader Reader (below Readers' count), which no
+  // other thread uses meanwhile; reports nothing, so any thread may ask.
   bool Read_Quietly(int Reader, std::uint64_t Offset, std::size_t Count, void* Buffer);
   // Reports through CPLError why Count bytes at Offset could not be read.
   void Report_Failed_Read(std::uint64_t Offset, std::size_t Count);
 
 private:
   std::vector<VSILFILE*> Files;  // the readers' handles, the one taken over first
+  std::string Again;             // a name for the file the first handle holds, or empty
   const std::string Name;
   const std::uint64_t Size;
 };

@@ -14,7 +14,7 @@ namespace {
 
 // Fewer blocks than this for each worker are read faster by fewer workers:
 // starting a thread costs about as much as reading a few blocks.
-constexpr std::int64_t Min_Blocks_Per_Worker = 8;
+constexpr std::int64_t Min_Blocks_Per_Worker = 16;
 
 struct TFailed_Read {
   std::uint64_t Offset;
@@ -69,16 +69,16 @@ bool TWindow_Reader::Read_Window(TPyramid_Source& Source, const TWindow& Window,
   const std::int64_t blocks = std::int64_t{across} * (Last_Block_Row - First_Block_Row + 1);
   const int wanted = static_cast<int>(std::clamp<std::int64_t>(blocks / Min_Blocks_Per_Worker, 1,
                                                                Worker_Count(TPass_Bound::Memory)));
-  const int workers = Source.Open_Readers(wanted);
+  const int workers = Source.Readers(wanted);
   if (static_cast<int>(Buffers.size()) < workers) Buffers.resize(std::size_t(workers));
-  for (int worker = 0; worker < workers; ++worker) {
-    Buffers[std::size_t(worker)].Run.resize(std::size_t(Side) * Side);
-    Buffers[std::size_t(worker)].Rows.resize(std::size_t(Side) * Side);
-  }
   const auto read = [&](std::int64_t Piece, int Worker) {
     const int block_x = first_x + int(Piece % across);
     const int block_y = First_Block_Row + int(Piece / across);
-    TCell* rows = Buffers[std::size_t(Worker)].Rows.data();
+    // Each worker makes its buffers, so that their first touches go on at once.
+    TBuffers& buffers = Buffers[std::size_t(Worker)];
+    buffers.Run.resize(std::size_t(Side) * Side);
+    buffers.Rows.resize(std::size_t(Side) * Side);
+    TCell* rows = buffers.Rows.data();
     std::uint64_t failed_at = 0;
     if (!Read_Block_As(Source, Worker, block_x, block_y, rows, failed_at))
       throw TFailed_Read{failed_at};

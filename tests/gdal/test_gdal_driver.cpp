@@ -431,7 +431,7 @@ TEST_F(Gdal_Driver, DeletingAPyramidThroughGdalKeepsItAndSaysSo) {
   }
 }
 
-// Records the progress told and stops the copy once it passes Stop_At.
+// Records the progress told and stops the copy or read once it passes Stop_At.
 struct TProgress_Record {
   double Stop_At = 2;
   std::vector<double> Told;
@@ -472,6 +472,77 @@ TEST_F(Gdal_Driver, CreateCopyIntoAMissingFolderNamesTheFile) {
   EXPECT_EQ(Create_Copy(file, source.get()), nullptr);
   ASSERT_EQ(errors.Messages.size(), 1u);
   EXPECT_EQ(errors.Messages[0].rfind(file + ": File not found", 0), 0u) << errors.Messages[0];
+}
+
+// Windows of many blocks, which the workers read through handles of their
+// own, into a caller's buffer whose rows are wider than the window: each row
+// where it belongs, the bytes between them as they were; told row of blocks
+// by row of blocks where the caller asks for the progress, and stopped there.
+TEST_F(Gdal_Driver, WindowsOfManyBlocksReadOverTheWorkersGiveTheLayersCells) {
+  const std::int32_t L = 12;
+  const std::string bytes = Noise(std::size_t(Pyramid_Size(L)), 12);
+  Write_Bytes(Folder / "many.PYR", bytes);
+  const TDataset pyramid = Open((Folder / "many.PYR").string());
+  ASSERT_NE(pyramid, nullptr);
+  const struct {
+    int Overview;  // -1: the finest layer
+    int X, Y, Width, Height, Line;
+  } cases[] = {
+      {-1, 0, 0, 4096, 4096, 4096},    {-1, 37, 300, 3000, 2500, 3100},
+      {-1, 256, 512, 2048, 768, 2048}, {-1, 4000, 10, 96, 4086, 101},
+      {0, 0, 0, 2048, 2048, 2048},     {0, 5, 9, 2040, 1500, 2047},
+  };
+  const std::uint8_t outside = 0xEE;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "overview " << c.Overview << ", window " << c.X << ", "
+                                    << c.Y << ", " << c.Width << " x " << c.Height);
+    GDALRasterBand* band = pyramid->GetRasterBand(1);
+    if (c.Overview >= 0) band = band->GetOverview(c.Overview);
+    const std::int32_t k = L - 1 - c.Overview;
+    const std::string layer = Raster_Layer(bytes, k);
+    const int side = 1 << k;
+    for (const bool told : {false, true}) {
+      std::string cells(std::size_t(c.Line) * c.Height, char(outside));
+      TProgress_Record progress;
+      GDALRasterIOExtraArg extra;
+      INIT_RASTERIO_EXTRA_ARG(extra);
+      if (told) {
+        extra.pfnProgress = TProgress_Record::Tell;
+        extra.pProgressData = &progress;
+      }
+      ASSERT_EQ(band->RasterIO(GF_Read, c.X, c.Y, c.Width, c.Height, cells.data(), c.Width,
+                               c.Height, GDT_Byte, 1, c.Line, &extra),
+                CE_None);
+      std::int64_t wrong = 0, touched = 0;
+      for (int y = 0; y < c.Height; ++y) {
+        wrong += cells.compare(std::size_t(y) * c.Line, std::size_t(c.Width), layer,
+                               std::size_t(c.Y + y) * side + c.X, std::size_t(c.Width)) != 0;
+        for (int x = c.Width; x < c.Line; ++x)
+          touched += std::uint8_t(cells[std::size_t(y) * c.Line + x]) != outside;
+      }
+      EXPECT_EQ(wrong, 0) << "rows wrong";
+      EXPECT_EQ(touched, 0) << "bytes between the rows written";
+      if (told) {
+        const int rows_of_blocks = (c.Y + c.Height - 1) / 256 - c.Y / 256 + 1;
+        EXPECT_EQ(progress.Told.size(), std::size_t(rows_of_blocks));
+        EXPECT_TRUE(std::is_sorted(progress.Told.begin(), progress.Told.end()));
+        EXPECT_EQ(progress.Told.back(), 1.0);
+      }
+    }
+  }
+  // A stop told after the first row of blocks ends the read there.
+  TProgress_Record stopping{0, {}};
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.pfnProgress = TProgress_Record::Tell;
+  extra.pProgressData = &stopping;
+  std::string cells(std::size_t(4096) * 4096, '\0');
+  TGdal_Errors errors;
+  EXPECT_EQ(pyramid->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4096, 4096, cells.data(), 4096, 4096,
+                                                GDT_Byte, 0, 0, &extra),
+            CE_Failure);
+  EXPECT_EQ(stopping.Told.size(), 1u);
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{"User terminated RasterIO"});
 }
 
 }  // namespace
