@@ -56,6 +56,12 @@ int TPyramid_Source::Readers(int Wanted) {
   return Wanted;
 }
 
+void TPyramid_Source::Close_Readers() {
+  for (std::size_t i = 1; i < Files.size(); ++i)
+    if (Files[i] != nullptr) VSIFCloseL(Files[i]);
+  Files.resize(1);
+}
+
 bool TPyramid_Source::Read_Quietly(int Reader, std::uint64_t Offset, std::size_t Count,
                                    void* Buffer) {
   VSILFILE*& file = Files[static_cast<std::size_t>(Reader)];

@@ -29,8 +29,10 @@ public:
   // How many readers, up to Wanted, may read at once, each through a handle
   // of its own (reader 0 is the one of Read): one where the file is not
   // local (a URL: a second handle would be a second connection and cache).
-  // A reader's handle is opened on its first read and kept for the next.
+  // A reader's handle is opened on its first read and kept until
+  // Close_Readers, so that many datasets open hold a descriptor each only.
   int Readers(int Wanted);
+  void Close_Readers();
   // Read's request through reader Reader (below Readers' count), which no
   // other thread uses meanwhile; reports nothing, so any thread may ask.
   bool Read_Quietly(int Reader, std::uint64_t Offset, std::size_t Count, void* Buffer);

@@ -13,7 +13,8 @@
 namespace {
 
 // Fewer blocks than this for each worker are read faster by fewer workers:
-// starting a thread costs about as much as reading a few blocks.
+// starting and joining a thread costs 30 to 50 us here, as much as reading
+// five to ten blocks on one.
 constexpr std::int64_t Min_Blocks_Per_Worker = 16;
 
 struct TFailed_Read {
@@ -84,6 +85,11 @@ bool TWindow_Reader::Read_Window(TPyramid_Source& Source, const TWindow& Window,
       throw TFailed_Read{failed_at};
     Copy_Block(Window, block_x, block_y, rows);
   };
+  // The workers' handles last for this window only.
+  struct TClose {
+    TPyramid_Source& Source;
+    ~TClose() { Source.Close_Readers(); }
+  } close{Source};
   try {
     if (workers == 1) {
       for (std::int64_t piece = 0; piece < blocks; ++piece) read(piece, 0);
