@@ -1,9 +1,11 @@
 // The kernels on SSSE3, where the processor has it: the passes sum byte
-// pairs in one multiply-add; the rows need nothing SSE2 lacks and stay its.
+// pairs in one multiply-add, and the rows put each chunk's cells in row
+// order with one byte shuffle.
 #include <tmmintrin.h>
 
 #include "Kernels.h"
 #include "PassKernels.h"
+#include "RowKernels.h"
 #include "SseChunks.h"
 
 namespace {
@@ -32,11 +34,39 @@ __attribute__((target("ssse3"), flatten)) void Average_Run_Ssse3(const TCell* ch
   Average_Run<TSsse3>(children, parents, count);
 }
 
+// One block's 16 rows into Rows, a row every Stride bytes. A chunk's bytes
+// are x0 + 2 y0 + 4 x1 + 8 y1 (SSE2's kernel says how the chunks lie): one
+// shuffle makes it a 4 x 4 square in rows, four rows of four bytes, and the
+// four squares across four rows go together as a 4 x 4 of those words.
+__attribute__((target("ssse3"))) inline void Block_To_Rows(const TCell* block, TCell* rows,
+                                                           std::int64_t stride) {
+  const __m128i in_rows = _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k, rows += 4 * stride) {
+    const TCell* chunks = block + 16 * ((k >> 1) * 8 + (k & 1) * 2);
+    const __m128i a = _mm_shuffle_epi8(sse::Load(chunks), in_rows);
+    const __m128i b = _mm_shuffle_epi8(sse::Load(chunks + 16), in_rows);
+    const __m128i c = _mm_shuffle_epi8(sse::Load(chunks + 64), in_rows);
+    const __m128i d = _mm_shuffle_epi8(sse::Load(chunks + 80), in_rows);
+    const __m128i ab_low = _mm_unpacklo_epi32(a, b), ab_high = _mm_unpackhi_epi32(a, b);
+    const __m128i cd_low = _mm_unpacklo_epi32(c, d), cd_high = _mm_unpackhi_epi32(c, d);
+    sse::Store(rows, _mm_unpacklo_epi64(ab_low, cd_low));
+    sse::Store(rows + stride, _mm_unpackhi_epi64(ab_low, cd_low));
+    sse::Store(rows + 2 * stride, _mm_unpacklo_epi64(ab_high, cd_high));
+    sse::Store(rows + 3 * stride, _mm_unpackhi_epi64(ab_high, cd_high));
+  }
+}
+
+__attribute__((target("ssse3"), flatten)) void Square_Band_Rows_Ssse3(const TCell* layer,
+                                                                      std::int32_t side,
+                                                                      std::int32_t first_row,
+                                                                      std::int32_t height,
+                                                                      TCell* rows) {
+  Rows_By_Square<Block_To_Rows>(layer, side, first_row, height, rows);
+}
+
 }  // namespace
 
 TKernels Ssse3_Kernels() {
-  TKernels kernels = Sse2_Kernels();
-  kernels.Insert_With_Means = &Insert_With_Means_Ssse3;
-  kernels.Average_Run = &Average_Run_Ssse3;
-  return kernels;
+  return {&Insert_With_Means_Ssse3, &Average_Run_Ssse3, &Square_Band_Rows_Ssse3};
 }
