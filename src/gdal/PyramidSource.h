@@ -30,7 +30,7 @@ public:
   // of its own (reader 0 is the one of Read): one where the file is not
   // local (a URL: a second handle would be a second connection and cache).
   // A reader's handle is opened on its first read and kept until
-  // Close_Readers, so that many datasets open hold a descriptor each only.
+  // Close_Readers, so that an open dataset holds one descriptor between reads.
   int Readers(int Wanted);
   void Close_Readers();
   // Read's request through reader Reader (below Readers' count), which no
