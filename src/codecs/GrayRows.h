@@ -20,6 +20,12 @@ public:
   // Places what is still gathered; the buffer is then whole.
   void Finish();
 
+  // Whether stored rows go straight into the buffer (the picture is shown as
+  // stored). A reader that does not decode rows in order may then write each
+  // at Row_At and go past it with Next_Row later, which tells the progress.
+  bool Straight() const { return Band_Rows == 0; }
+  TCell* Row_At(std::int64_t Y) const { return Cells + Y * Width; }
+
 private:
   void Place();
 

@@ -3,6 +3,9 @@
 // with the reason named.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "IoErrors.h"
+#include "PictureBytes.h"
 #include "PictureMakers.h"
 #include "PictureReaders.h"
 #include "TempFolder.h"
@@ -91,6 +95,7 @@ const TPicture_Case Picture_Cases[] = {
     {"Png_Gray_16", [](auto& f, auto& p) { Write_Png(f, p); }, 1, 16, 65535, 0},
     {"Png_Rgb_16", [](auto& f, auto& p) { Write_Png(f, p); }, 3, 16, 65535, 0},
     {"Png_Gray_Interlaced", [](auto& f, auto& p) { Write_Png(f, p, true); }, 1, 8, 255, 0},
+    {"Png_Rgb_16_Interlaced", [](auto& f, auto& p) { Write_Png(f, p, true); }, 3, 16, 65535, 0},
     {"Png_Gray_Alpha_8", [](auto& f, auto& p) { Write_Png(f, p); }, 2, 8, 255, 1},
     {"Png_Rgba_8", [](auto& f, auto& p) { Write_Png(f, p); }, 4, 8, 255, 1},
     {"Png_Rgba_16", [](auto& f, auto& p) { Write_Png(f, p); }, 4, 16, 65535, 1},
@@ -149,6 +154,17 @@ TEST(Picture_Png_Bands, EveryRowInItsPlace) {
   const TRead read = Read(folder / "bands.png");
   ASSERT_EQ(read.Height, 1500);
   EXPECT_EQ(Largest_Difference(read.Cells, Expected_Cells(stored, 255, 0)), 0);
+}
+
+// An interlaced picture's passes are empty where the picture is narrower or
+// shorter than the pass's steps: the cells come in all the same.
+TEST(Picture_Interlaced, SmallSidesGiveTheirCells) {
+  const TTemp_Folder folder("orvane-pictures");
+  for (std::int32_t side = 1; side <= 8; side *= 2) {
+    const TStored stored = Pattern(side, side, 1, 8);
+    Write_Png(folder / "p.png", stored, true);
+    EXPECT_EQ(Read(folder / "p.png").Cells, Expected_Cells(stored, 255, 0)) << side;
+  }
 }
 
 // Pure colours by the Rec. 601 weights: red 76, green 150, blue 29.
@@ -378,6 +394,12 @@ const TBad_Case Bad_Cases[] = {
        std::filesystem::resize_file(f, 20);
      },
      "truncated PNG"},
+    {"Png_Ending_After_Its_Data",
+     [](auto& f) {
+       Write_Bytes(f, Png_Bytes(Png_Header(4, 4, 8, PNG_COLOR_TYPE_GRAY, false),
+                                Png_Chunk("IDAT", Deflated(std::string(20, '\0'))), false));
+     },
+     "truncated PNG"},
     {"Jpeg_Truncated",
      [](auto& f) {
        Write_Jpeg(f, Smooth(64, 3));
@@ -452,6 +474,95 @@ TEST_P(Picture_Refused, NamesTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Picture_Refused, testing::ValuesIn(Bad_Cases),
+                         [](const auto& c) { return std::string(c.param.Name); });
+
+// Small pictures written byte by byte, of the kinds libpng turns into more
+// samples than are stored: each gives its known cells.
+struct TStored_Case {
+  const char* Name;
+  std::string Bytes;
+  std::vector<TCell> Cells;  // of its 4 x 4
+};
+void PrintTo(const TStored_Case& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// Four rows of filter 0 and Row.
+std::string Png_Rows(const std::string& Row) {
+  std::string rows;
+  for (int y = 0; y < 4; ++y) rows += '\0' + Row;
+  return Png_Chunk("IDAT", Deflated(rows));
+}
+
+std::vector<TCell> Four_Rows(std::vector<TCell> Row) {
+  std::vector<TCell> cells;
+  for (int y = 0; y < 4; ++y) cells.insert(cells.end(), Row.begin(), Row.end());
+  return cells;
+}
+
+const TStored_Case Stored_Cases[] = {
+    // Transparency entries that are all opaque: alpha all the same.
+    {"Png_Palette_With_Transparency_Entries",
+     Png_Bytes(Png_Header(4, 4, 8, PNG_COLOR_TYPE_PALETTE, false),
+               Png_Chunk("PLTE", "\xC8\xC8\xC8\x0A\x0A\x0A") + Png_Chunk("tRNS", "\xFF\xFF") +
+                   Png_Rows(std::string("\0\1\0\1", 4))),
+     Four_Rows({200, 10, 200, 10})},
+};
+
+class Picture_Stored : public testing::TestWithParam<TStored_Case> {};
+
+TEST_P(Picture_Stored, GivesTheKnownCells) {
+  const TStored_Case& c = GetParam();
+  const TTemp_Folder folder("orvane-pictures");
+  Write_Bytes(folder / "p.png", c.Bytes);
+  const TRead read = Read(folder / "p.png");
+  EXPECT_EQ(read.Width, 4);
+  EXPECT_EQ(read.Cells, c.Cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Picture_Stored, testing::ValuesIn(Stored_Cases),
+                         [](const auto& c) { return std::string(c.param.Name); });
+
+// What libpng warns of in a picture that is read is not printed: the
+// picture's cells come in and the terminal stays clear.
+struct TQuiet_Case {
+  const char* Name;
+  std::string Before_Data;  // chunks between the header and the data
+};
+void PrintTo(const TQuiet_Case& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::string With_Crc_Damaged(std::string Chunk) {
+  Chunk.back() = char(Chunk.back() ^ 1);
+  return Chunk;
+}
+
+const TQuiet_Case Quiet_Cases[] = {
+    {"Png_Colour_Profile_Damaged",
+     Png_Chunk("iCCP", std::string("sRGB\0\0", 6) + Deflated("no profile at all"))},
+    {"Png_Comment_Of_A_Wrong_Checksum", With_Crc_Damaged(Png_Chunk("tEXt", "Comment\0hello"))},
+};
+
+class Picture_Quiet : public testing::TestWithParam<TQuiet_Case> {};
+
+TEST_P(Picture_Quiet, ReadsWithoutPrinting) {
+  const TQuiet_Case& c = GetParam();
+  const TTemp_Folder folder("orvane-pictures");
+  Write_Bytes(folder / "p.png", Png_Bytes(Png_Header(4, 4, 8, PNG_COLOR_TYPE_GRAY, false),
+                                          c.Before_Data + Png_Rows("\x01\x02\x03\x04")));
+  const int saved = dup(STDERR_FILENO);
+  const int printed = open((folder / "printed").c_str(), O_WRONLY | O_CREAT, 0600);
+  dup2(printed, STDERR_FILENO);
+  TRead read;
+  try {
+    read = Read(folder / "p.png");
+  } catch (...) {
+  }
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(printed);
+  EXPECT_EQ(read.Cells, Four_Rows({1, 2, 3, 4}));
+  EXPECT_EQ(std::filesystem::file_size(folder / "printed"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Warnings, Picture_Quiet, testing::ValuesIn(Quiet_Cases),
                          [](const auto& c) { return std::string(c.param.Name); });
 
 TEST(Picture_Missing, IsTheFileLayersError) {

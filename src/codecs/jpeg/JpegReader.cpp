@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "Readers.h"
 
 namespace {
+
+// What libjpeg may take beside its rows. A progressive picture, or one in
+// several scans, is held whole as coefficients (2 bytes a sample) until its
+// last scan: a 4:2:0 one of 4096 x 4096 takes 49 MiB. One that needs more is
+// refused; libjpeg-turbo keeps nothing on disk, so there is no slower way.
+constexpr long Decoder_Memory = 56L << 20;
 
 // The gray of a row of CMYK cells as libjpeg gives them: Adobe's files hold
 // each sample inverted (255 for no ink), others as it is. Each colour is its
@@ -44,6 +51,7 @@ void Read_Jpeg(std::FILE* File, const TPicture_Reading& Reading) {
   std::vector<JSAMPLE> inks;
   const bool read = jpeg.Errors.Call([&] {
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = Decoder_Memory;
     jpeg_stdio_src(&info, File);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
@@ -67,9 +75,17 @@ void Read_Jpeg(std::FILE* File, const TPicture_Reading& Reading) {
     }
     jpeg_finish_decompress(&info);
   });
-  if (!read)
-    Unreadable(jpeg.Errors.Code() == JWRN_JPEG_EOF
-                   ? "truncated JPEG: the file ends before the picture"
-                   : "JPEG: " + jpeg.Errors.Message());
-  rows->Finish();
+  if (read) {
+    rows->Finish();
+    return;
+  }
+  const int code = jpeg.Errors.Code();
+  if (code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (code == JERR_NO_BACKING_STORE)
+    Unreadable("JPEG: the picture of " + std::to_string(info.image_width) + " x " +
+               std::to_string(info.image_height) + " needs more than " +
+               std::to_string(Decoder_Memory >> 20) +
+               " MiB to decode (it is progressive or in several scans)");
+  Unreadable(code == JWRN_JPEG_EOF ? "truncated JPEG: the file ends before the picture"
+                                   : "JPEG: " + jpeg.Errors.Message());
 }

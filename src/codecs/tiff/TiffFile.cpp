@@ -22,6 +22,10 @@ int Keep_Error(TIFF*, void* Kept, const char*, const char* Format, va_list Argum
 }
 int Drop_Warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The most libtiff may take at once for a picture it reads: the places of
+// 4 million strips or tiles, or a strip's or tile's bytes.
+constexpr tmsize_t Largest_Block = tmsize_t{64} << 20;
+
 using TOptions = std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)>;
 
 TOptions Options(std::string& First_Error) {
@@ -70,10 +74,12 @@ void Unmap(thandle_t, tdata_t, toff_t) {}
 
 TTiff_File::TTiff_File(std::FILE* File) {
   const TOptions options = Options(First_Error);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), Largest_Block);
   // libtiff closes the descriptor it is given, once it has opened the file.
   const int fd = dup(fileno(File));
   if (fd < 0) Raise_Errno();
-  Handle = TIFFFdOpenExt(fd, "picture", "r", options.get());
+  // Read, not mapped: a mapped file takes as much memory as it is long.
+  Handle = TIFFFdOpenExt(fd, "picture", "rm", options.get());
   if (Handle == nullptr) close(fd);
 }
 

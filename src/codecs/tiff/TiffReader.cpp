@@ -1,12 +1,15 @@
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "GrayRows.h"
 #include "GraySamples.h"
+#include "IoErrors.h"
 #include "Readers.h"
 #include "TiffFile.h"
+#include "TiffLayout.h"
 
 namespace {
 
@@ -19,7 +22,8 @@ T Field(TIFF* Tiff, ttag_t Tag) {
 
 class TTiff_Reader {
 public:
-  explicit TTiff_Reader(std::FILE* File) : File(File), Tiff(this->File.Tiff()) {
+  explicit TTiff_Reader(std::FILE* File)
+      : File(File), Tiff(this->File.Tiff()), File_Size(Size_Of(File)) {
     if (Tiff == nullptr) Fail();
   }
   TTiff_Reader(const TTiff_Reader&) = delete;
@@ -54,22 +58,22 @@ public:
     const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
     if (width == 0 || height == 0) Unreadable("TIFF of no cells");
     if (white_is_0 && alpha != TAlpha::None) Unreadable("TIFF with alpha over white as 0");
+    Check_Tiff_Layout(Tiff, File_Size, width, height);
     const TGray_Samples gray(colours, bits == 16 ? 65535 : 255, alpha, Reading.Background);
     TGray_Rows rows(Reading, width, height, Field<std::uint16_t>(Tiff, TIFFTAG_ORIENTATION));
-    auto to_gray = [&](const unsigned char* stored) {
-      TCell* cells = rows.Next_Row();
+    auto to_gray = [&](const unsigned char* Stored, std::int64_t Count, TCell* Cells) {
       if (bits == 16)
-        gray.From_Words(reinterpret_cast<const std::uint16_t*>(stored), width, cells);
+        gray.From_Words(reinterpret_cast<const std::uint16_t*>(Stored), Count, Cells);
       else
-        gray.From_Bytes(stored, width, cells);
+        gray.From_Bytes(Stored, Count, Cells);
       if (white_is_0)
-        for (std::int64_t x = 0; x < width; ++x) cells[x] = TCell(255 - cells[x]);
+        for (std::int64_t x = 0; x < Count; ++x) Cells[x] = TCell(255 - Cells[x]);
     };
     const std::size_t pixel = std::size_t(samples) * (bits / 8);
     if (TIFFIsTiled(Tiff))
-      Read_Tiles(width, height, pixel, to_gray);
+      Read_Tiles(width, height, pixel, to_gray, rows);
     else
-      Read_Strips(width, height, pixel, to_gray);
+      Read_Strips(width, height, pixel, to_gray, rows);
     rows.Finish();
   }
 
@@ -89,42 +93,58 @@ private:
     Unreadable("TIFF: " + (File.Reason().empty() ? std::string("damaged") : File.Reason()));
   }
 
-  template <typename TRow>
-  void Read_Strips(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TRow& Row) {
+  template <typename TGray>
+  void Read_Strips(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TGray& To_Gray,
+                   TGray_Rows& Rows) {
     std::vector<unsigned char> stored(
         std::max<std::size_t>(Width * Pixel, TIFFScanlineSize64(Tiff)));
     for (std::int64_t y = 0; y < Height; ++y) {
       if (TIFFReadScanline(Tiff, stored.data(), std::uint32_t(y), 0) != 1) Fail();
-      Row(stored.data());
+      To_Gray(stored.data(), Width, Rows.Next_Row());
     }
   }
 
-  // A row of tiles at a time, taken apart into the picture's rows.
-  template <typename TRow>
-  void Read_Tiles(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TRow& Row) {
+  // A row of tiles at a time, each tile's rows made gray into their place:
+  // in the picture's buffer when its rows go straight there, else in a band
+  // of the tiles' height handed on after.
+  template <typename TGray>
+  void Read_Tiles(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TGray& To_Gray,
+                  TGray_Rows& Rows) {
     const auto width = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH));
     const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH));
-    if (width <= 0 || height <= 0) Unreadable("TIFF: tiles without a size");
     const std::size_t tile_row = std::size_t(width) * Pixel;
     std::vector<unsigned char> tile(std::size_t(TIFFTileSize64(Tiff)));
-    if (tile.size() < tile_row * height) Unreadable("TIFF: tiles of a size that does not add up");
-    std::vector<unsigned char> rows(std::size_t(height) * Width * Pixel);
+    if (tile.size() < tile_row * std::size_t(height))
+      Unreadable("TIFF: tiles of a size that does not add up");
+    std::vector<TCell> band(Rows.Straight() ? 0 : std::size_t(std::min(height, Height) * Width));
     for (std::int64_t top = 0; top < Height; top += height) {
       const std::int64_t count = std::min(height, Height - top);
+      const auto row_of = [&](std::int64_t Y) {
+        return Rows.Straight() ? Rows.Row_At(top + Y) : band.data() + Y * Width;
+      };
       for (std::int64_t left = 0; left < Width; left += width) {
         if (TIFFReadTile(Tiff, tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0) < 0)
           Fail();
-        const std::size_t used = std::size_t(std::min(width, Width - left)) * Pixel;
+        const std::int64_t used = std::min(width, Width - left);
         for (std::int64_t y = 0; y < count; ++y)
-          std::memcpy(rows.data() + (std::size_t(y) * Width + left) * Pixel,
-                      tile.data() + std::size_t(y) * tile_row, used);
+          To_Gray(tile.data() + std::size_t(y) * tile_row, used, row_of(y) + left);
       }
-      for (std::int64_t y = 0; y < count; ++y) Row(rows.data() + std::size_t(y) * Width * Pixel);
+      for (std::int64_t y = 0; y < count; ++y) {
+        TCell* to = Rows.Next_Row();
+        if (!Rows.Straight()) std::copy_n(row_of(y), Width, to);
+      }
     }
+  }
+
+  static std::uint64_t Size_Of(std::FILE* File) {
+    struct stat st {};
+    if (fstat(fileno(File), &st) != 0) Raise_Errno();
+    return std::uint64_t(st.st_size);
   }
 
   const TTiff_File File;
   TIFF* const Tiff;
+  const std::uint64_t File_Size;
 };
 
 }  // namespace
