@@ -87,9 +87,11 @@ TResult Import_Command(const TCommand_Words& Words) {
                          placement = Place_Picture(fit, Width, Height, side, extension);
                          width = Width;
                          height = Height;
-                         layer.reset(Get_Zeroed_Mem(std::int64_t{side} * side));
+                         // Memory is taken as the cells are decoded: a file
+                         // that holds less than its header claims takes little.
+                         layer.reset(Get_Zeroed_Mem_As_Written(std::int64_t{side} * side));
                          if (fit == TFit::Exact) return layer.get();
-                         cells.reset(Get_Zeroed_Mem(Width * Height));
+                         cells.reset(Get_Zeroed_Mem_As_Written(Width * Height));
                          return cells.get();
                        },
                        [&](std::int64_t Done, std::int64_t Rows) { progress.Update(Done, Rows); }});

@@ -42,8 +42,9 @@ std::map<std::uint8_t*, TMapping>& Mapped_Blocks() {
   return blocks;
 }
 
-// The block starts Shift bytes into its mapping, Shift below one cache line.
-std::uint8_t* Map_Aligned(std::size_t size, std::size_t shift) {
+// The block starts Shift bytes into its mapping, Shift below one cache line;
+// it is faulted in now when Fault is set.
+std::uint8_t* Map_Aligned(std::size_t size, std::size_t shift, bool Fault) {
   // Whole huge pages, mapped with one spare so that an aligned start fits.
   const std::size_t length = (size + shift + Huge_Page - 1) & ~std::size_t(Huge_Page - 1);
   const std::size_t padded = length + Huge_Page;
@@ -59,25 +60,31 @@ std::uint8_t* Map_Aligned(std::size_t size, std::size_t shift) {
   auto* block = reinterpret_cast<std::uint8_t*>(aligned + shift);
   // Faulted in now, on several threads, instead of page by page by the pass
   // that first writes it.
-  Fault_In(block, static_cast<std::int64_t>(size));
+  if (Fault) Fault_In(block, static_cast<std::int64_t>(size));
   Mapped_Blocks().emplace(block, TMapping{mapping, length});
+  return block;
+}
+
+std::uint8_t* Zeroed(std::int64_t Size, std::int64_t Line_Offset, bool Fault) {
+  if (Size == 0) return nullptr;
+  if (Size < 0) throw EOutOfMemory();
+  if (Size >= Huge_Page) {
+    const std::int64_t into_line = Line_Offset % Cache_Line;
+    return Map_Aligned(static_cast<std::size_t>(Size),
+                       static_cast<std::size_t>((Cache_Line - into_line) % Cache_Line), Fault);
+  }
+  auto* block = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(Size), 1));
+  if (block == nullptr) throw EOutOfMemory();
   return block;
 }
 
 }  // namespace
 
 std::uint8_t* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset) {
-  if (Size == 0) return nullptr;
-  if (Size < 0) throw EOutOfMemory();
-  if (Size >= Huge_Page) {
-    const std::int64_t into_line = Line_Offset % Cache_Line;
-    return Map_Aligned(static_cast<std::size_t>(Size),
-                       static_cast<std::size_t>((Cache_Line - into_line) % Cache_Line));
-  }
-  auto* block = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(Size), 1));
-  if (block == nullptr) throw EOutOfMemory();
-  return block;
+  return Zeroed(Size, Line_Offset, true);
 }
+
+std::uint8_t* Get_Zeroed_Mem_As_Written(std::int64_t Size) { return Zeroed(Size, 0, false); }
 
 void Free_Mem(std::uint8_t* Block) {
   if (Block == nullptr) return;

@@ -15,4 +15,8 @@ public:
 // 64-byte cache line, so that a pass can stream whole lines into the part
 // that starts there.
 std::uint8_t* Get_Zeroed_Mem(std::int64_t Size, std::int64_t Line_Offset = 0);
+// The same without a cache line's placement, and a large block's pages taken
+// only as they are first written: for a buffer that a damaged file may leave
+// mostly unwritten, a picture's cells.
+std::uint8_t* Get_Zeroed_Mem_As_Written(std::int64_t Size);
 void Free_Mem(std::uint8_t* Block);
