@@ -2,16 +2,18 @@
 // more than the cells they give, read in a child under a limit of address
 // space: each is read, or refused for its reason, within 64 MiB beyond the
 // picture's cells; none ends because memory ran out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -28,10 +30,15 @@ namespace {
 constexpr std::int64_t MiB = std::int64_t{1} << 20;
 constexpr std::int64_t Allowance = 64 * MiB;
 
+// Read without allocating, as it is read where the heap may give nothing.
 std::int64_t Address_Space() {
-  std::int64_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  return pages * sysconf(_SC_PAGESIZE);
+  char text[64] = {};
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (read(fd, text, sizeof text - 1) < 0) text[0] = '\0';
+    close(fd);
+  }
+  return std::strtoll(text, nullptr, 10) * sysconf(_SC_PAGESIZE);
 }
 
 // A shaded RGB PNG of 16 bits a sample written a row at a time, so that the
@@ -231,11 +238,26 @@ void Limit_Growth(std::int64_t Growth) {
   setrlimit(RLIMIT_AS, &limit);
 }
 
+// Takes what the test process had freed before the fork and the heap still
+// holds, which the readers could use without the address space growing: with
+// no growth allowed, blocks are asked for until none is given. Blocks of
+// 128 KiB and more then come from mappings of their own, which the limit sees.
+void Soak_Up_Free_Heap() {
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  Limit_Growth(0);
+  for (std::size_t size = std::size_t{1} << 30; size >= 4096;) {
+    // Kept, so that the compiler cannot leave the call out.
+    void* volatile block = std::malloc(size);
+    if (block == nullptr) size /= 2;
+  }
+}
+
 // Reads File with Allowance for the readers beyond what they are given: the
 // picture's cells, made apart (and untouched until they are written). The
 // outcome; Cells, how many cells the picture has.
 int Read_Within(const std::string& File, std::int64_t Allowance, const char* Reason,
                 std::int64_t& Cells) {
+  Soak_Up_Free_Heap();
   Limit_Growth(Allowance);
   std::unique_ptr<TCell[]> cells;
   try {
@@ -283,25 +305,42 @@ TEST_P(Picture_Memory, IsReadOrRefusedWithin64MiBBeyondItsCells) {
 INSTANTIATE_TEST_SUITE_P(Claims, Picture_Memory, testing::ValuesIn(Memory_Cases),
                          [](const auto& c) { return std::string(c.param.Name); });
 
-}  // namespace
-
-namespace {
-
 // When memory runs out inside a decoding library, the reading raises
 // std::bad_alloc, as an allocation of its own would, not a damaged picture.
-TEST(Picture_Memory_Short, ALibrarysFailedAllocationIsBadAlloc) {
+struct TShort_Case {
+  const char* Name;
+  std::function<void(const std::filesystem::path&)> Make;
+};
+void PrintTo(const TShort_Case& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TShort_Case Short_Cases[] = {
+    // 24 MiB of coefficients, more than the limit leaves.
+    {"Jpeg_Progressive", [](auto& f) { Write_Bytes(f, Progressive_Jpeg(2048)); }},
+    // Rows of 8 MiB, which libpng holds two of.
+    {"Png_Row_Of_A_Million_Cells",
+     [](auto& f) {
+       Write_Bytes(f, Png_Bytes(Png_Header(1 << 20, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, false),
+                                Png_Chunk("IDAT", Deflated(std::string((8 << 20) + 1, '\0')))));
+     }},
+};
+
+class Picture_Memory_Short : public testing::TestWithParam<TShort_Case> {};
+
+TEST_P(Picture_Memory_Short, ALibrarysFailedAllocationIsBadAlloc) {
   if (Sanitized)
     GTEST_SKIP() << "the address sanitizer reserves terabytes of address space for itself: a limit "
                     "on it says nothing about the readers";
   const TTemp_Folder folder("orvane-picture-memory");
-  // 24 MiB of coefficients, more than the limit leaves.
-  Write_Bytes(folder / "picture", Progressive_Jpeg(2048));
+  GetParam().Make(folder / "picture");
   const std::string file = (folder / "picture").string();
   const int status = Run_In_Child([&] {
     std::int64_t cells = 0;
     return Read_Within(file, 8 * MiB, nullptr, cells);
   });
-  EXPECT_EQ(status, Memory_Ran_Out) << "2: read, 5: refused as a damaged picture";
+  EXPECT_EQ(status, Memory_Ran_Out) << "0: read, 5: refused as a damaged picture";
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Picture_Memory_Short, testing::ValuesIn(Short_Cases),
+                         [](const auto& c) { return std::string(c.param.Name); });
 
 }  // namespace

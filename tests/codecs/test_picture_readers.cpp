@@ -505,6 +505,11 @@ const TStored_Case Stored_Cases[] = {
                Png_Chunk("PLTE", "\xC8\xC8\xC8\x0A\x0A\x0A") + Png_Chunk("tRNS", "\xFF\xFF") +
                    Png_Rows(std::string("\0\1\0\1", 4))),
      Four_Rows({200, 10, 200, 10})},
+    // A transparent value: it takes the background, 0.
+    {"Png_Gray_With_A_Transparent_Value",
+     Png_Bytes(Png_Header(4, 4, 8, PNG_COLOR_TYPE_GRAY, false),
+               Png_Chunk("tRNS", std::string("\0\x0A", 2)) + Png_Rows("\xC8\x0A\xC8\x0A")),
+     Four_Rows({200, 0, 200, 0})},
 };
 
 class Picture_Stored : public testing::TestWithParam<TStored_Case> {};
