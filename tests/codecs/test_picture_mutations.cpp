@@ -29,6 +29,8 @@ const TMutated_Case Mutated_Cases[] = {
     {"Ppm_16", [](auto& f) { Write_Pnm(f, Pattern(32, 32, 3, 16), 65535); }},
     {"Tiff_Tiled_Rgb_16", [](auto& f) { Write_Tiff(f, Pattern(32, 32, 3, 16), 16); }},
     {"Tiff_Stripped_Gray_8", [](auto& f) { Write_Tiff(f, Pattern(32, 32, 1, 8), 0); }},
+    {"Webp_Colour", [](auto& f) { Write_Webp(f, Pattern(32, 32, 3, 8)); }},
+    {"Bmp_Colour", [](auto& f) { Write_Bmp(f, Pattern(32, 32, 3, 8), false); }},
 };
 
 constexpr int Mutations = 150;
