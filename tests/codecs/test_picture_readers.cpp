@@ -234,10 +234,13 @@ TEST_P(Picture_Orientation, IsShownUpright) {
   const TTemp_Folder folder("orvane-pictures");
   const TStored pattern = Pattern(70, 30, 1, 8);
   Write_Tiff(folder / "p.tif", pattern, 0, 4, COMPRESSION_NONE, std::uint16_t(orientation));
+  // In tiles, whose rows come a row of tiles at a time.
+  Write_Tiff(folder / "t.tif", pattern, 16, 4, COMPRESSION_NONE, std::uint16_t(orientation));
   const TStored smooth = Smooth(72, 40, 3);
   Write_Jpeg(folder / "p.jpg", smooth, orientation);
   for (const auto& [name, stored, tolerance] :
-       {std::tuple{"p.tif", pattern, 0}, std::tuple{"p.jpg", smooth, 3}}) {
+       {std::tuple{"p.tif", pattern, 0}, std::tuple{"t.tif", pattern, 0},
+        std::tuple{"p.jpg", smooth, 3}}) {
     SCOPED_TRACE(name);
     const TRead read = Read(folder / name);
     const bool turned = orientation >= 5;

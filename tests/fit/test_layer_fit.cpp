@@ -124,6 +124,11 @@ struct TPlace_Case {
   std::int64_t Width, Height;
   std::int32_t Side;
 };
+// Named by what it holds, not by its bytes, so that the tests' names stay.
+void PrintTo(const TPlace_Case& C, std::ostream* Out) {
+  *Out << (C.Fit == TFit::Contain ? "contain " : "cover ") << C.Width << " x " << C.Height << " in "
+       << C.Side;
+}
 class Fit_Placement : public testing::TestWithParam<TPlace_Case> {};
 
 TEST_P(Fit_Placement, KeepsTheAspectAndCentres) {

@@ -21,6 +21,10 @@ struct TPieces_Case {
   std::int64_t Count;
   int Workers;
 };
+// Named by what it holds, not by its bytes, so that the tests' names stay.
+void PrintTo(const TPieces_Case& C, std::ostream* Out) {
+  *Out << C.Count << " pieces on " << C.Workers << " workers";
+}
 
 class Worker_Pieces : public testing::TestWithParam<TPieces_Case> {};
 
