@@ -4,8 +4,11 @@
 // view reads a few hundred KiB, zoomed into the finest layer only the tiles
 // in view are read, and reads the view has left are cancelled. A server
 // that ignores Range or answers another range, a file of no pyramid's size,
-// a missing file, a server of another origin that allows no reading, and no
-// server at all: each is told in the page, and the whole file is never sent.
+// a missing file, a server of another origin that allows no reading, no
+// server at all, a server whose body runs on past the range, and one that
+// never answers, on opening or on a tile: each is told in the page, which
+// stops reading at once (the whole file, or more than a range, is never
+// sent) and says "opening…" no more.
 //
 //   node pyramid_page_http.mjs ORVANE_CLI PAGE_FOLDER   (exit 0 passed, 1 failed, 77 skipped)
 import fs from 'node:fs';
@@ -23,6 +26,12 @@ const Spot = { x: 9001, y: 4242 };
 const Far = [{ x: 3000, y: 3000 }, { x: 13000, y: 12000 }];  // no tile of layer 10 on holds both
 const Delay = 600;  // ms the slow server holds each answer back
 const KiB = 1024;
+const Wait = 2;  // s the page waits for an answer in the failure cases
+// Bytes a server sending without end may get out on one request before the
+// page stops it: what the sockets and the browser's network buffers between
+// them hold (up to 10 MiB seen), where a page that reads on takes all the
+// server's 64 MiB.
+const Endless_Sent = 32 * 1024 * KiB;
 
 const [cli, page_folder] = process.argv.slice(2);
 const failures = [];
@@ -84,7 +93,10 @@ async function main() {
     const page = { folder: path.resolve(page_folder), mode: 'ranges' };
     server = await Start_Server({ '/page/': page, '/data/': { folder: data, mode: 'ranges' },
       '/plain/': { folder: data, mode: 'whole' }, '/slow/': { folder: data, mode: 'slow' },
-      '/to-end/': { folder: data, mode: 'to_end' } }, Delay);
+      '/to-end/': { folder: data, mode: 'to_end' },
+      '/endless/': { folder: data, mode: 'endless' }, '/endless-tiles/': { folder: data, mode: 'endless', opens: true },
+      '/silent/': { folder: data, mode: 'silent' }, '/silent-tiles/': { folder: data, mode: 'silent', opens: true } },
+      Delay);
     // Another origin, which sends no Access-Control-Allow-Origin.
     other = await Start_Server({ '/data/': { folder: data, mode: 'ranges' } });
     const closed = await new Promise(done => {
@@ -146,29 +158,56 @@ async function main() {
     bar = await Bar(browser, session);
     check(bar.message === '', `far spots: the page says "${bar.message}"`);
 
-    // What the page tells of each failure.
+    // What the page tells of each failure, from a page that waits Wait
+    // seconds for an answer: whether the pyramid opened (a tile's read
+    // failed) or not (then nothing stays on screen, and neither does
+    // "opening…").
+    await browser.navigate(session, `http://127.0.0.1:${server.port}/page/pyramid.html?wait=${Wait}`);
+    const no_answer = m => m.includes(`No answer from the server of`) && m.includes(`in ${Wait} s`);
+    const more = m => m.includes('sent more than the');
     const told = [
-      ['../plain/noise.PYR', m => m.includes('ignores Range requests') && m.includes(`${Layer_Start(Finest + 1)} bytes`)],
-      ['../to-end/noise.PYR', m => m.includes(`answered bytes 0-${Layer_Start(Finest + 1) - 1}/`) && m.includes('where bytes 0-0 were asked for')],
-      ['../data/wrong.PYR', m => m === 'Invalid Pyramid File Size (22 bytes)'],
-      ['../data/missing.PYR', m => m.startsWith('Not found (404)')],
-      [`http://127.0.0.1:${other.port}/data/noise.PYR`, m => m.includes('(CORS)')],
-      [`http://127.0.0.1:${closed}/noise.PYR`, m => m.includes('network failure')],
+      ['../plain/noise.PYR', false, m => m.includes('ignores Range requests') && m.includes(`${Layer_Start(Finest + 1)} bytes`)],
+      ['../to-end/noise.PYR', false, m => m.includes(`answered bytes 0-${Layer_Start(Finest + 1) - 1}/`) && m.includes('where bytes 0-0 were asked for')],
+      ['../data/wrong.PYR', false, m => m === 'Invalid Pyramid File Size (22 bytes)'],
+      ['../data/missing.PYR', false, m => m.startsWith('Not found (404)')],
+      [`http://127.0.0.1:${other.port}/data/noise.PYR`, false, m => m.includes('(CORS)')],
+      [`http://127.0.0.1:${closed}/noise.PYR`, false, m => m.includes('network failure')],
+      ['../endless/noise.PYR', false, m => more(m) && m.includes('bytes asked for (bytes 0-0)')],
+      ['../endless-tiles/noise.PYR', true, m => more(m) && /bytes asked for \(bytes [1-9]/.test(m)],
+      ['../silent/noise.PYR', false, no_answer],
+      ['../silent-tiles/noise.PYR', true, no_answer],
     ];
-    for (const [address, expected] of told) {
+    for (const [address, opens, expected] of told) {
       await Evaluate(browser, session, `document.getElementById('message').hidden = true`);
       await Show(browser, session, address);
       const message = await Message(browser, session);
       check(expected(message), `${address}: the page says "${message}"`);
       const items = await Evaluate(browser, session, `Pyramid_Page.viewer.world.getItemCount()`);
-      check(items === 0, `${address}: the earlier pyramid stays on screen`);
+      check(items === (opens ? 1 : 0), `${address}: ${items} pyramids on screen`);
+      bar = await Bar(browser, session);
+      const side = opens ? `${Side} × ${Side} cells` : '';
+      check(bar.side === side, `${address}: the bar says "${bar.side}" beside the name, not "${side}"`);
     }
-    // The server that ignores Range got to send a little of the file only.
+    // The servers that send more than asked for got to send a little only,
+    // and the requests that got no answer were given up: each failed tile
+    // makes the view ask for another, so the last once a wait has passed
+    // with no new request.
     await new Promise(done => setTimeout(done, 300));
+    for (const end = Date.now() + 60000; Date.now() < end;) {
+      const quiet = Math.max(...server.log.map(e => e.time)) + Wait * 1000 + 500 - Date.now();
+      if (quiet <= 0) break;
+      await new Promise(done => setTimeout(done, quiet));
+    }
     for (const prefix of ['/plain/', '/to-end/']) {
       const whole = server.log.filter(e => e.path.startsWith(prefix));
       check(whole.length === 1 && whole[0].aborted && whole[0].sent < 64 * 1024 * KiB,
         `${prefix}: ${JSON.stringify(whole)}`);
+    }
+    for (const prefix of ['/endless/', '/endless-tiles/', '/silent/', '/silent-tiles/']) {
+      const opens = prefix.endsWith('-tiles/');
+      const faults = server.log.filter(e => e.path.startsWith(prefix) && !(opens && e.range === 'bytes=0-0'));
+      const kept = faults.filter(e => !e.aborted || e.sent > Endless_Sent);
+      check(faults.length > 0 && kept.length === 0, `${prefix}: of ${faults.length} requests, not given up in time: ${JSON.stringify(kept)}`);
     }
     check(JSON.stringify(fs.readdirSync(data).sort()) === JSON.stringify(before), 'the page wrote files');
   } finally {

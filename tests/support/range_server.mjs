@@ -7,12 +7,35 @@
 //   whole   200 with the whole file always, as a server that ignores Range
 //   slow    as ranges, each answer held back Delay milliseconds
 //   to_end  206 from the range's start to the file's end, whatever its end
+//   endless 206 with the range asked for in Content-Range, but a body of no
+//           stated length that runs on past it (zeros, up to Endless_Bytes
+//           or Endless_Time, whichever comes first)
+//   silent  no answer at all: the request is held until the client leaves
+// A mount with opens: true answers the first-byte read a page opens a file
+// with (bytes=0-0) as ranges does, so that its faults meet the tile reads.
 // A file outside the folders, or missing, is 404.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
+const Endless_Bytes = 64 * 1024 * 1024, Endless_Time = 15000;
 const Types = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.png': 'image/png' };
+
+// Zeros as fast as the client takes them, without a Content-Length, until
+// the client leaves or the bounds are reached.
+function Send_Endless(answer, entry, headers) {
+  delete headers['Content-Length'];
+  answer.writeHead(206, headers);
+  const zeros = Buffer.alloc(65536), until = Date.now() + Endless_Time;
+  const send = () => {
+    while (!answer.destroyed) {
+      if (entry.sent >= Endless_Bytes || Date.now() > until) return answer.end();
+      entry.sent += zeros.length;
+      if (!answer.write(zeros)) return answer.once('drain', send);
+    }
+  };
+  send();
+}
 
 // Mounts: { '/page/': { folder, mode }, ... }; Delay for the slow mode.
 export function Start_Server(Mounts, Delay = 0) {
@@ -24,7 +47,8 @@ export function Start_Server(Mounts, Delay = 0) {
                     status: 0, start: 0, length: 0, sent: 0, aborted: false, time: Date.now() };
     log.push(entry);
     answer.on('close', () => { entry.aborted = !answer.writableFinished; });
-    const { folder, mode } = prefix ? Mounts[prefix] : {};
+    const { folder, opens } = prefix ? Mounts[prefix] : {};
+    const mode = opens && request.headers.range === 'bytes=0-0' ? 'ranges' : prefix && Mounts[prefix].mode;
     const file = prefix && path.join(folder, decodeURIComponent(url.pathname.slice(prefix.length)));
     let size = -1;
     try {
@@ -53,6 +77,8 @@ export function Start_Server(Mounts, Delay = 0) {
     entry.start = start;
     entry.length = end - start + 1;
     headers['Content-Length'] = String(entry.length);
+    if (mode === 'silent') return;
+    if (mode === 'endless' && asked) return Send_Endless(answer, entry, headers);
     const respond = () => {
       if (answer.destroyed) return;
       answer.writeHead(entry.status, headers);

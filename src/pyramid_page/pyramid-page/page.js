@@ -7,6 +7,10 @@
 
 const Pyramid_Page = (() => {
   const $ = id => document.getElementById(id);
+  // A read that stalls is ended by the readers, which cancel its request
+  // and say why; OpenSeadragon's own timer (the view's and the navigator's)
+  // would only mark the tile missing, unseen, and leave the request running.
+  OpenSeadragon.DEFAULT_SETTINGS.timeout = 2 ** 31 - 1;
   const viewer = Open_View({
     // A layer is drawn from one screen pixel a cell on: each pixel then shows
     // a mean of the finer cells, not one of them picked.
@@ -72,6 +76,7 @@ const Pyramid_Page = (() => {
       shown = null;
       viewer.close();
       document.body.classList.remove("showing");
+      $("side").textContent = "";
       Show_Failure(error);
     }
   }

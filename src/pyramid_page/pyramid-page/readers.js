@@ -45,6 +45,39 @@ const Pyramid_Readers = (() => {
     }
   }
 
+  // How long a read over HTTP waits for the server's next sign of life (its
+  // answer's headers, or the next part of its body) before it gives up and
+  // says so: Default_Wait_Seconds, or the whole seconds (1 to 600) the
+  // page's address gives as "wait" (pyramid.html?wait=90#NAME.PYR).
+  const Default_Wait_Seconds = 30;
+  const Wait_Seconds = (() => {
+    const asked = Number(new URLSearchParams(location.search).get("wait"));
+    return Number.isInteger(asked) && asked >= 1 && asked <= 600 ? asked : Default_Wait_Seconds;
+  })();
+
+  // Aborts Controller with a Read_Failure once Wait_Seconds pass without a
+  // sign of the server of Url; alive() starts the wait anew.
+  function Watch(Url, Controller) {
+    let timer = 0;
+    const alive = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => Controller.abort(new Read_Failure(
+        `No answer from the server of ${Url.href} in ${Wait_Seconds} s: reading stopped.`)), Wait_Seconds * 1000);
+    };
+    alive();
+    return { alive, stop: () => clearTimeout(timer) };
+  }
+
+  // A request that is not a range read: given up as one is when no answer comes.
+  async function Fetch_Watched(Url, Options) {
+    const controller = new AbortController(), watch = Watch(Url, controller);
+    try {
+      return await fetch(Url, { ...Options, cache: "no-store", signal: controller.signal });
+    } finally {
+      watch.stop();
+    }
+  }
+
   // What a refused fetch was: the browser tells a script only "failed". An
   // opaque (no-cors) request that gets through shows that the server is
   // there and answered without allowing this page to read it.
@@ -53,12 +86,12 @@ const Pyramid_Readers = (() => {
       return new Read_Failure(`A page opened from the disk cannot read ${Url.href} by its address. ` +
         "Choose or drop the file instead, or open the page from a web server.");
     try {
-      await fetch(Url, { mode: "no-cors", method: "HEAD", cache: "no-store" });
+      await Fetch_Watched(Url, { mode: "no-cors", method: "HEAD" });
       return new Read_Failure(`The server of ${Url.href} does not let this page read it (CORS): ` +
         `it must answer requests from ${location.origin} with Access-Control-Allow-Origin, ` +
         "and expose Content-Range.");
-    } catch {
-      return new Read_Failure(`Could not reach ${Url.href}: network failure.`);
+    } catch (error) {
+      return error instanceof Read_Failure ? error : new Read_Failure(`Could not reach ${Url.href}: network failure.`);
     }
   }
 
@@ -77,16 +110,16 @@ const Pyramid_Readers = (() => {
       "that answers byte ranges (nginx, Apache, object stores), or choose the file from the disk.");
   }
 
-  // Sends one range request, and turns every way it can fail into a
-  // Read_Failure, but an abort, which goes on as the browser's AbortError.
-  async function Fetch_Range(Url, First, Last, Signal, Controller) {
+  // Sends one range request through Controller, and turns every way it can
+  // fail into a Read_Failure, but an abort, which goes on as its reason.
+  async function Fetch_Range(Url, First, Last, Controller) {
     let answer;
     try {
       // Past the browser's cache, which lets only one request at a time
       // fill an entry, so that ranges of one file would wait for each other.
-      answer = await fetch(Url, { headers: { Range: `bytes=${First}-${Last}` }, cache: "no-store", signal: Signal });
+      answer = await fetch(Url, { headers: { Range: `bytes=${First}-${Last}` }, cache: "no-store", signal: Controller.signal });
     } catch (error) {
-      if (Signal.aborted) throw error;
+      if (Controller.signal.aborted) throw error;
       throw await Refusal_Of(Url);
     }
     if (answer.status === 200) throw Whole_File_Failure(Url, answer, Controller);
@@ -106,21 +139,51 @@ const Pyramid_Readers = (() => {
     return answer;
   }
 
+  // The body of a range's answer, taken as it comes into the bytes of the
+  // range: a body that runs on past them (a length the headers need not
+  // state) is aborted at once, so that it never fills the memory.
+  async function Read_Body(Url, Answer, First, Last, Controller, Watch) {
+    const bytes = new Uint8Array(Last - First + 1), reader = Answer.body.getReader();
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return bytes.subarray(0, got);
+      Watch.alive();
+      if (value.length > bytes.length - got) {
+        Controller.abort();
+        throw new Read_Failure(`The server of ${Url.href} sent more than the ${bytes.length} bytes asked for ` +
+          `(bytes ${First}-${Last}): reading stopped.`);
+      }
+      bytes.set(value, got);
+      got += value.length;
+    }
+  }
+
+  // One range read, answer and body, each within the wait.
+  async function Read_Range(Url, First, Last, Controller) {
+    const watch = Watch(Url, Controller);
+    try {
+      const answer = await Fetch_Range(Url, First, Last, Controller);
+      watch.alive();
+      return { answer, bytes: await Read_Body(Url, answer, First, Last, Controller, watch) };
+    } finally {
+      watch.stop();
+    }
+  }
+
   // A file on a web server, read by ranges. Opening asks for its first byte
   // to learn its size from Content-Range ("bytes 0-0/SIZE"); a server of
   // another origin that does not expose that header is asked for HEAD.
   class Http_Bytes {
     static async open(Address) {
       const url = new URL(Address, location.href);
-      const controller = new AbortController();
-      const answer = await Fetch_Range(url, 0, 0, controller.signal, controller);
-      await answer.arrayBuffer();
+      const { answer } = await Read_Range(url, 0, 0, new AbortController());
       let size = NaN;
       const range = /^bytes 0-0\/(\d+)$/.exec(answer.headers.get("Content-Range") || "");
       if (range) {
         size = Number(range[1]);
       } else {
-        const head = await fetch(url, { method: "HEAD" });
+        const head = await Fetch_Watched(url, { method: "HEAD" });
         const length = head.ok ? head.headers.get("Content-Length") : null;
         if (length !== null) size = Number(length);
       }
@@ -142,8 +205,7 @@ const Pyramid_Readers = (() => {
       const cancel = () => controller.abort();
       Signal?.addEventListener("abort", cancel);
       try {
-        const answer = await Fetch_Range(this.url, Start, Start + Length - 1, controller.signal, controller);
-        const bytes = new Uint8Array(await answer.arrayBuffer());
+        const { bytes } = await Read_Range(this.url, Start, Start + Length - 1, controller);
         this.count.add(bytes.length);
         if (bytes.length !== Length)
           throw new Read_Failure(`The server sent ${bytes.length} bytes of ${this.url.href} ` +
