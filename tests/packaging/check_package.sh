@@ -355,9 +355,17 @@ check_install_remove() {
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit $skip; }
   command -v apt-get >/dev/null || { echo "SKIP: no apt-get here"; exit $skip; }
   # One such check on the machine at a time, whichever build or checkout runs
-  # it: another one's removal would take these packages away half-way.
-  exec 9>/run/lock/orvane-package-install.lock
-  flock -w 900 9 || fail "another package install check held the lock for 15 minutes"
+  # it: another one's removal would take these packages away half-way. The
+  # lock's file goes when the check ends; one that waited and then holds a
+  # file removed meanwhile tries again on the one that has the name now.
+  lock=/run/lock/orvane-package-install.lock
+  for (( ; ; )); do
+    exec 9>>"$lock"
+    flock -w 900 9 || fail "another package install check held the lock for 15 minutes"
+    [ "$(stat -L -c %d:%i /dev/fd/9)" != "$(stat -c %d:%i "$lock" 2>/dev/null)" ] || break
+    exec 9>&-
+  done
+  trap 'rm -f "$lock"' EXIT
   local package
   for package in "${packages[@]}"; do
     if known "$package"; then
@@ -371,7 +379,7 @@ check_install_remove() {
   # Removed again however the step ends, a stop by ctest's timeout included.
   # Each known one alone: apt-get removes nothing when one named is unknown.
   trap 'for p in "${packages[@]}"; do ! known "$p" || apt-get remove -y -qq "$p" >/dev/null 2>&1 || true; done
-        rm -rf "$work"' EXIT
+        rm -rf "$work" "$lock"' EXIT
   trap 'exit 1' INT TERM
 
   install_alone orvane-cli
