@@ -28,10 +28,9 @@ const Delay = 600;  // ms the slow server holds each answer back
 const KiB = 1024;
 const Wait = 2;  // s the page waits for an answer in the failure cases
 // Bytes a server sending without end may get out on one request before the
-// page stops it: what the sockets and the browser's network buffers between
-// them hold (up to 10 MiB seen), where a page that reads on takes all the
-// server's 64 MiB.
-const Endless_Sent = 32 * 1024 * KiB;
+// page stops it: a few of its chunks, where a page that reads on takes all
+// the server's 64 MiB.
+const Endless_Sent = 16 * 1024 * KiB;
 
 const [cli, page_folder] = process.argv.slice(2);
 const failures = [];

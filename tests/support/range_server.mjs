@@ -8,8 +8,8 @@
 //   slow    as ranges, each answer held back Delay milliseconds
 //   to_end  206 from the range's start to the file's end, whatever its end
 //   endless 206 with the range asked for in Content-Range, but a body of no
-//           stated length that runs on past it (zeros, up to Endless_Bytes
-//           or Endless_Time, whichever comes first)
+//           stated length that runs on past it (zeros at some 60 MiB/s, up
+//           to Endless_Bytes or Endless_Time, whichever comes first)
 //   silent  no answer at all: the request is held until the client leaves
 // A mount with opens: true answers the first-byte read a page opens a file
 // with (bytes=0-0) as ranges does, so that its faults meet the tile reads.
@@ -21,18 +21,24 @@ import path from 'node:path';
 const Endless_Bytes = 64 * 1024 * 1024, Endless_Time = 15000;
 const Types = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.png': 'image/png' };
 
-// Zeros as fast as the client takes them, without a Content-Length, until
-// the client leaves or the bounds are reached.
+// Zeros without a Content-Length, a chunk a millisecond at most (some
+// 60 MiB/s), until the client leaves or the bounds are reached: a page that
+// stops reading at once lets through a few chunks, one that reads on takes
+// all. Its connection is not kept, or a browser that drops such an answer
+// would read the rest away for a while (into no page's memory) to use the
+// connection again, and what was sent would no longer tell when the page
+// stopped reading.
 function Send_Endless(answer, entry, headers) {
   delete headers['Content-Length'];
+  headers['Connection'] = 'close';
   answer.writeHead(206, headers);
   const zeros = Buffer.alloc(65536), until = Date.now() + Endless_Time;
   const send = () => {
-    while (!answer.destroyed) {
-      if (entry.sent >= Endless_Bytes || Date.now() > until) return answer.end();
-      entry.sent += zeros.length;
-      if (!answer.write(zeros)) return answer.once('drain', send);
-    }
+    if (answer.destroyed) return;
+    if (entry.sent >= Endless_Bytes || Date.now() > until) return answer.end();
+    entry.sent += zeros.length;
+    const next = () => setTimeout(send, 1);
+    if (answer.write(zeros)) next(); else answer.once('drain', next);
   };
   send();
 }
