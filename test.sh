@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
 
-set_up
+set_up_tests
 jobs=$(nproc)
 
 # ctest names a skipped test but not why: each skip's reason, from the log of

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 dir=build-package
-set_up
+set_up_companion
 make_packages "$dir"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
 for package in orvane-cli orvane orvane-gdal; do

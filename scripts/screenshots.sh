@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 dir=$Orvane_Build_Dir
-build_default
+set_up_tests
+build "$dir"
 samples=/tmp/orvane-screenshots/samples
 rm -rf /tmp/orvane-screenshots
 mkdir -p "$samples" docs/screenshots

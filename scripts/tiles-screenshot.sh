@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 dir=$Orvane_Build_Dir
-build_default
+set_up_tests
+build "$dir"
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-tiles-screenshot-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$dir"/tools/orvane-samples "$work"
