@@ -3,12 +3,20 @@
 # the figures' arithmetic. Sourced, not run.
 
 # compare_start [BUILD_DIR]: sets build, cli (its orvane-cli, which must be
-# built) and work (a scratch folder, removed when the script ends).
+# built), floor (the compression floors: BUILD_DIR's, else build's, so that
+# an older build can be timed against today's floors) and work (a scratch
+# folder, removed when the script ends).
 compare_start() {
   build=${1:-build}
   cli=$build/apps/orvane-cli/orvane-cli
   if [ ! -x "$cli" ]; then
     echo "$(basename "$0"): build $cli first (./test.sh or cmake --build $build)" >&2
+    exit 2
+  fi
+  floor=$build/bench/compression_floor
+  [ -x "$floor" ] || floor=build/bench/compression_floor
+  if [ ! -x "$floor" ]; then
+    echo "$(basename "$0"): build $floor first (cmake --build build --target compression_floor)" >&2
     exit 2
   fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-$(basename "$0" .sh)-XXXXXX")
