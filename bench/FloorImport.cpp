@@ -126,7 +126,8 @@ void Tiff_Strip_Import(const std::string& Tiff, const std::string& Output) {
   TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
   if (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) Damaged(Tiff);
   const auto strips = std::int64_t(TIFFNumberOfStrips(tiff));
-  std::vector<std::uint64_t> offsets(static_cast<std::size_t>(strips)), counts(static_cast<std::size_t>(strips));
+  std::vector<std::uint64_t> offsets(static_cast<std::size_t>(strips)),
+      counts(static_cast<std::size_t>(strips));
   for (std::int64_t s = 0; s < strips; ++s) {
     offsets[std::size_t(s)] = TIFFGetStrileOffset(tiff, std::uint32_t(s));
     counts[std::size_t(s)] = TIFFGetStrileByteCount(tiff, std::uint32_t(s));
