@@ -36,31 +36,39 @@ protected:
   std::string Layer, Pyramid;
 };
 
-// The images of a TIFF as libtiff lists them: each one's side.
-std::vector<std::uint32_t> Image_Sides(const std::string& File) {
-  std::vector<std::uint32_t> sides;
+// The images of a TIFF as libtiff lists them: each one's side and compression.
+struct TImages {
+  std::vector<std::uint32_t> Sides;
+  std::vector<std::uint16_t> Compressions;
+};
+TImages Images_Of(const std::string& File) {
+  TImages images;
   TIFF* tiff = TIFFOpen(File.c_str(), "r");
-  if (tiff == nullptr) return sides;
+  if (tiff == nullptr) return images;
   do {
     std::uint32_t width = 0;
+    std::uint16_t compression = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    sides.push_back(width);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    images.Sides.push_back(width);
+    images.Compressions.push_back(compression);
   } while (TIFFReadDirectory(tiff) == 1);
   TIFFClose(tiff);
-  return sides;
+  return images;
 }
 
 // Every ending in any case and every compression give the layer and each
-// coarser one, finest first; the finest comes back through import as the
-// layer file was.
+// coarser one, finest first, in the compression asked for; the finest comes
+// back through import as the layer file was.
 TEST_F(Cli_Tiff, ExportWritesEveryLayerAndImportReadsTheFinestBack) {
   const struct {
     const char* name;
     std::vector<std::string> options;
-  } cases[] = {{"out.tif", {}},
-               {"OUT.TIFF", {"--compression", "none"}},
-               {"out.Tif", {"--compression", "deflate"}},
-               {"q.tiff", {"--compression", "jpeg", "--quality", "75"}}};
+    std::uint16_t compression;
+  } cases[] = {{"out.tif", {}, COMPRESSION_ADOBE_DEFLATE},
+               {"OUT.TIFF", {"--compression", "none"}, COMPRESSION_NONE},
+               {"out.Tif", {"--compression", "deflate"}, COMPRESSION_ADOBE_DEFLATE},
+               {"q.tiff", {"--compression", "jpeg", "--quality", "75"}, COMPRESSION_JPEG}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> arguments = {"export", Pyramid, "9", Path(c.name)};
@@ -70,8 +78,9 @@ TEST_F(Cli_Tiff, ExportWritesEveryLayerAndImportReadsTheFinestBack) {
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.Out.substr(result.Out.find("File Saved")),
               "File Saved (" + Path(c.name) + ")\n");
-    EXPECT_EQ(Image_Sides(Path(c.name)),
-              (std::vector<std::uint32_t>{512, 256, 128, 64, 32, 16, 8, 4, 2, 1}));
+    const TImages images = Images_Of(Path(c.name));
+    EXPECT_EQ(images.Sides, (std::vector<std::uint32_t>{512, 256, 128, 64, 32, 16, 8, 4, 2, 1}));
+    EXPECT_EQ(images.Compressions, std::vector<std::uint16_t>(10, c.compression));
     if (c.options.size() > 2) continue;  // JPEG: not the same cells
     const Cli_Result back = Run({"import", Path(c.name), Path("back.512")});
     EXPECT_EQ(back.Status, 0) << back.Err;

@@ -3,6 +3,7 @@
 // its check of the cloud-optimised layout) and libvips; and the same bytes
 // whatever the count of workers and the kernel path.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,21 +24,29 @@
 
 namespace {
 
-// Smooth shading with a little noise: the predictor pays on it, and every
-// tile differs from the others.
-std::vector<TCell> Shaded_Pyramid(std::int32_t L) {
+// The pyramid of layer L whose cell (x, y) is Cell(x, y, a pseudo-random word).
+template <typename TCell_Of>
+std::vector<TCell> Pyramid_Of(std::int32_t L, TCell_Of Cell) {
   const std::int32_t side = std::int32_t{1} << L;
   std::vector<TCell> raster(std::size_t(side) * side);
   std::uint32_t seed = 11;
   for (std::int32_t y = 0; y < side; ++y)
     for (std::int32_t x = 0; x < side; ++x) {
       seed = seed * 1664525u + 1013904223u;
-      const double value = 128 + 90 * std::sin(x / 97.0 + y / 61.0) + int(seed >> 29) - 4;
-      raster[std::size_t(y) * side + x] = TCell(std::clamp(value, 0.0, 255.0));
+      raster[std::size_t(y) * side + x] = Cell(x, y, seed);
     }
   std::vector<TCell> pyramid(std::size_t(Layer_Geometry(L).Pyramid_Cells));
   Compute_Coarser_Layers(pyramid.data(), Insert_Layer_With_Means(raster.data(), pyramid.data(), L));
   return pyramid;
+}
+
+// Smooth shading with a little noise: the predictor pays on it, and every
+// tile differs from the others.
+std::vector<TCell> Shaded_Pyramid(std::int32_t L) {
+  return Pyramid_Of(L, [](std::int32_t x, std::int32_t y, std::uint32_t Random) {
+    const double value = 128 + 90 * std::sin(x / 97.0 + y / 61.0) + int(Random >> 29) - 4;
+    return TCell(std::clamp(value, 0.0, 255.0));
+  });
 }
 
 // Layer k of the pyramid in rows from the top.
@@ -190,6 +199,35 @@ TEST(Tiff_Read_By_Libvips, ReadsEveryLayer) {
                             "[page=" + std::to_string(L - k) + "] " + Quoted(raw));
     ASSERT_EQ(save.Status, 0) << save.Output;
     EXPECT_TRUE(Read(raw) == Layer_Rows(pyramid, k)) << "layer " << k;
+  }
+}
+
+// The predictor is taken for an image where it makes the tiles smaller: on
+// shading, whose neighbours are close, and not on cells of two levels at
+// random, whose differences take three values.
+TEST(Tiff_Predictor, IsTakenWhereItMakesTheFileSmaller) {
+  constexpr std::int32_t L = 10;
+  const struct {
+    const char* name;
+    std::vector<TCell> pyramid;
+    std::uint16_t predictor;
+  } cases[] = {
+      {"shading", Shaded_Pyramid(L), PREDICTOR_HORIZONTAL},
+      {"two levels",
+       Pyramid_Of(
+           L, [](std::int32_t, std::int32_t, std::uint32_t Random) { return TCell(Random >> 31); }),
+       PREDICTOR_NONE},
+  };
+  const TTemp_Folder folder("orvane-tiff");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Export(c.pyramid, L, folder / "out.tif", TTiff_Compression::Deflate);
+    TIFF* tiff = TIFFOpen((folder / "out.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint16_t predictor = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
+    TIFFClose(tiff);
+    EXPECT_EQ(predictor, c.predictor);
   }
 }
 
