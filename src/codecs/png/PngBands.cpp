@@ -27,6 +27,48 @@ void Seal_Chunk(unsigned char* chunk, const char* type, std::uint32_t length) {
   Put_32(chunk + 8 + length, crc);
 }
 
+// A raw deflate stream and the buffer of filtered rows, one of each per
+// thread, kept from band to band: a stream's start costs the allocation and
+// first touch of its state (about 300 KiB, given back to the system each
+// time), as much as deflating a 256 x 256 tile. deflateReset starts each band
+// as a new stream would, so the bytes are the same.
+class TBand_Deflater {
+public:
+  TBand_Deflater() = default;
+  ~TBand_Deflater() {
+    if (Started) deflateEnd(&Z);
+  }
+  TBand_Deflater(const TBand_Deflater&) = delete;
+  TBand_Deflater& operator=(const TBand_Deflater&) = delete;
+
+  z_stream& Stream(int Level, int Strategy) {
+    if (Started && (Level != Stream_Level || Strategy != Stream_Strategy)) {
+      deflateEnd(&Z);
+      Started = false;
+    }
+    if (!Started) {
+      Z = z_stream{};
+      if (deflateInit2(&Z, Level, Z_DEFLATED, -15, 8, Strategy) != Z_OK) throw std::bad_alloc();
+      Started = true;
+      Stream_Level = Level;
+      Stream_Strategy = Strategy;
+    } else if (deflateReset(&Z) != Z_OK) {
+      throw std::runtime_error("PNG: a band could not be compressed");
+    }
+    return Z;
+  }
+
+  std::vector<unsigned char> Filtered;
+
+private:
+  z_stream Z{};
+  bool Started = false;
+  int Stream_Level = 0;
+  int Stream_Strategy = 0;
+};
+
+thread_local TBand_Deflater Deflater;
+
 std::vector<unsigned char> Chunk(const char* type, const std::vector<unsigned char>& data) {
   std::vector<unsigned char> chunk(data.size() + 12);
   std::copy(data.begin(), data.end(), chunk.begin() + 8);
@@ -60,8 +102,8 @@ bool TPng_Band_Writer::Wants_Row_Above() const { return true; }
 TPass_Bound TPng_Band_Writer::Band_Bound() const { return TPass_Bound::Compression; }
 
 void TPng_Band_Writer::Encode(TBand& Band) const {
-  std::vector<unsigned char> filtered(static_cast<std::size_t>(Band.Count) *
-                                      (static_cast<std::size_t>(Side) + 1));
+  std::vector<unsigned char>& filtered = Deflater.Filtered;
+  filtered.resize(static_cast<std::size_t>(Band.Count) * (static_cast<std::size_t>(Side) + 1));
   Filter(Band, Band.Above != nullptr ? Band.Above : Zeros.data(), filtered.data());
   TPart& part = Parts[static_cast<std::size_t>(Band.First)];
   part.Length = static_cast<std::int64_t>(filtered.size());
@@ -86,12 +128,7 @@ void TPng_Band_Writer::Finish() {
 }
 
 void TPng_Band_Writer::Deflate(const std::vector<unsigned char>& Filtered, TBand& Band) const {
-  z_stream z{};
-  if (deflateInit2(&z, Level, Z_DEFLATED, -15, 8, Strategy) != Z_OK) throw std::bad_alloc();
-  struct TEnd {
-    z_stream& z;
-    ~TEnd() { deflateEnd(&z); }
-  } end{z};
+  z_stream& z = Deflater.Stream(Level, Strategy);
   const std::size_t header = Band.First == 0 ? 2 : 0;
   // Room for the chunk's length and type, the zlib header, the data with
   // the flush marker, and the CRC.
