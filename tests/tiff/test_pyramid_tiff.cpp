@@ -231,6 +231,47 @@ TEST(Tiff_Predictor, IsTakenWhereItMakesTheFileSmaller) {
   }
 }
 
+// The markers of a JPEG stream up to its scan, as two hex digits each.
+std::vector<std::string> Markers(const unsigned char* Bytes, std::size_t Size) {
+  std::vector<std::string> markers;
+  for (std::size_t at = 0; at + 2 <= Size && Bytes[at] == 0xFF;) {
+    const unsigned marker = Bytes[at + 1];
+    char name[3];
+    std::snprintf(name, sizeof name, "%02X", marker);
+    markers.push_back(name);
+    if (marker == 0xD8) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA || at + 4 > Size) break;
+    at += 2 + (std::size_t(Bytes[at + 2]) << 8 | Bytes[at + 3]);
+  }
+  return markers;
+}
+
+// As GDAL writes a JPEG TIFF: the tables tag holds the one quantisation
+// table, and each tile its own Huffman tables, made for it, and no JFIF marker.
+TEST(Tiff_Jpeg, TilesCarryHuffmanTablesOfTheirOwn) {
+  constexpr std::int32_t L = 9;
+  const TTemp_Folder folder("orvane-tiff");
+  Export(Shaded_Pyramid(L), L, folder / "out.tif", TTiff_Compression::Jpeg);
+  TIFF* tiff = TIFFOpen((folder / "out.tif").c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  std::uint32_t count = 0;
+  const unsigned char* tables = nullptr;
+  ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &count, &tables), 1);
+  EXPECT_EQ(Markers(tables, count), (std::vector<std::string>{"D8", "DB", "D9"}));
+  std::vector<unsigned char> tile(std::size_t(TIFFTileSize(tiff)) * 2);
+  for (std::uint32_t t = 0; t < TIFFNumberOfTiles(tiff); ++t) {
+    const tmsize_t size = TIFFReadRawTile(tiff, t, tile.data(), tmsize_t(tile.size()));
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(Markers(tile.data(), std::size_t(size)),
+              (std::vector<std::string>{"D8", "C0", "C4", "C4", "DA"}))
+        << "tile " << t;
+  }
+  TIFFClose(tiff);
+}
+
 // The progress grows to all the cells of the tiles written, the padded ones
 // of the small layers included, in steps of whole tiles.
 TEST(Tiff_Progress, CountsEveryTileOnce) {

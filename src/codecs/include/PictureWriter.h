@@ -54,6 +54,8 @@ std::unique_ptr<TPicture_Writer> Pgm_Writer(TPicture_Sink& Sink, std::int32_t Si
 // it and each band deflated on its own, the bands joined into one zlib stream
 // (PngBands.h).
 std::unique_ptr<TPicture_Writer> Png_Writer(TPicture_Sink& Sink, std::int32_t Side);
-// Baseline JPEG through libjpeg: one gray component, Quality 1 to 100. Its
-// bands are compressed as they are written, in order, on the calling thread.
+// Baseline JPEG through libjpeg: one gray component, Quality 1 to 100, and
+// Huffman tables made for the picture (so libjpeg holds its coefficients,
+// 2 bytes a cell, until Finish: meant for tiles). Its bands are compressed as
+// they are written, in order, on the calling thread.
 std::unique_ptr<TPicture_Writer> Jpeg_Writer(TPicture_Sink& Sink, std::int32_t Side, int Quality);

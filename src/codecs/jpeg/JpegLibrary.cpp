@@ -38,7 +38,8 @@ void TJpeg_Errors::Emit(j_common_ptr Info, int Level) {
   if (Level < 0 && reinterpret_cast<TManager*>(Info->err)->Owner->Warnings_Fail) Exit(Info);
 }
 
-TJpeg_Compressor::TJpeg_Compressor(std::int32_t Side, int Quality) : Errors(Info.err, false) {
+TJpeg_Compressor::TJpeg_Compressor(std::int32_t Side, int Quality, TJpeg_Style Style)
+    : Errors(Info.err, false), Style(Style) {
   Destination.Owner = this;
   Destination.Base.init_destination = [](j_compress_ptr Info) {
     TJpeg_Compressor& self = Of(Info);
@@ -64,6 +65,8 @@ TJpeg_Compressor::TJpeg_Compressor(std::int32_t Side, int Quality) : Errors(Info
     Info.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&Info);
     jpeg_set_quality(&Info, Quality, TRUE);
+    Info.optimize_coding = Style.Optimised_Huffman ? TRUE : FALSE;
+    Info.write_JFIF_header = Style.Jfif ? TRUE : FALSE;
   });
   if (made) return;
   // What jpeg_create_compress made before the failure.
@@ -116,5 +119,17 @@ void TJpeg_Compressor::Finish() {
 
 void TJpeg_Compressor::Write_Tables(TJpeg_Output& Into) {
   Output = &Into;
+  // libjpeg writes every table not marked as sent: the colour tables that
+  // jpeg_set_defaults also made are left out, and optimised Huffman tables,
+  // which each stream makes and writes again.
+  const jpeg_component_info& gray = Info.comp_info[0];
+  const auto sent = [](auto* Table, bool Left_Out) {
+    if (Table != nullptr) Table->sent_table = Left_Out ? TRUE : FALSE;
+  };
+  for (int i = 0; i < NUM_QUANT_TBLS; ++i) sent(Info.quant_tbl_ptrs[i], i != gray.quant_tbl_no);
+  for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+    sent(Info.dc_huff_tbl_ptrs[i], Style.Optimised_Huffman || i != gray.dc_tbl_no);
+    sent(Info.ac_huff_tbl_ptrs[i], Style.Optimised_Huffman || i != gray.ac_tbl_no);
+  }
   Call([&] { jpeg_write_tables(&Info); });
 }

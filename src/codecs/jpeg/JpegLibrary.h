@@ -93,23 +93,37 @@ protected:
   ~TJpeg_Output() = default;
 };
 
+// How a compressor's streams are made.
+struct TJpeg_Style {
+  // Huffman tables made for each stream from its own coefficients, which
+  // libjpeg then keeps until the stream's end (2 bytes a cell), else the
+  // standard's example tables. Optimised tables make gray pictures of
+  // shading about 16 % smaller for about a third more time.
+  bool Optimised_Huffman = true;
+  // A JFIF marker at the head of each whole stream, as a .jpg file has; a
+  // TIFF's tiles have none.
+  bool Jfif = true;
+};
+
 // Baseline JPEG of Side x Side gray cells at a quality of 1 to 100, libjpeg's
 // defaults otherwise. A failure raises and leaves the compressor ready for the
 // next stream.
 class TJpeg_Compressor {
 public:
-  TJpeg_Compressor(std::int32_t Side, int Quality);
+  TJpeg_Compressor(std::int32_t Side, int Quality, TJpeg_Style Style = {});
   ~TJpeg_Compressor();
   TJpeg_Compressor(const TJpeg_Compressor&) = delete;
   TJpeg_Compressor& operator=(const TJpeg_Compressor&) = delete;
 
-  // Starts a stream into Output: a whole one, or without its tables, which a
-  // stream of Write_Tables then holds.
+  // Starts a stream into Output: a whole one, or without the tables that a
+  // stream of Write_Tables holds (the quantisation table; the Huffman tables
+  // too unless they are each stream's own, as GDAL writes a TIFF's tiles).
   void Start(TJpeg_Output& Output, bool With_Tables);
   // The stream's next Count rows of Side cells each, one after another.
   void Write_Rows(const unsigned char* Rows, std::int32_t Count);
   void Finish();
-  // A stream of the tables alone into Output.
+  // A stream of the tables that the streams without theirs share, alone,
+  // into Output: those of the one gray component.
   void Write_Tables(TJpeg_Output& Output);
 
 private:
@@ -124,6 +138,7 @@ private:
 
   jpeg_compress_struct Info{};
   TJpeg_Errors Errors;
+  TJpeg_Style Style;
   TDestination Destination{};
   TJpeg_Output* Output = nullptr;
   TJpeg_Output::TBlock Block{};

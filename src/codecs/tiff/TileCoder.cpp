@@ -58,7 +58,8 @@ TTile_Coder::TTile_Coder(TTiff_Compression Compression, int Quality, int Deflate
     if (Deflater == nullptr) throw std::bad_alloc();
   }
   if (Compression == TTiff_Compression::Jpeg)
-    Jpeg = std::make_unique<TJpeg_Compressor>(Tile_Side, Quality);
+    Jpeg = std::make_unique<TJpeg_Compressor>(
+        Tile_Side, Quality, TJpeg_Style{.Optimised_Huffman = true, .Jfif = false});
 }
 
 TTile_Coder::~TTile_Coder() {
