@@ -27,13 +27,12 @@ constexpr std::int64_t Predictor_Samples = 16;
 // Around each tile: its length before it, its last four bytes after it.
 constexpr std::int64_t Tile_Frame = 8;
 constexpr std::uint64_t Classic_Limit = 0xFFFFFFFFu;
-// libdeflate's levels by layer, measured on a ".16K" pyramid of shading with
-// sensor noise (bench/bench_tiff.cpp, bench/compare_tiff.sh): 6 for the full
-// resolution, where higher levels save almost nothing, already several times
-// faster than zlib's default level and smaller; 7 for the next layer and 8
-// for the rest, a quarter and a twelfth of the cells, where they save about
-// 1 % and 2 %, so that the file comes out smaller than GDAL's and libvips'.
-constexpr int Deflate_Levels[] = {6, 7, 8};
+// libdeflate's level for every layer, measured on a ".16K" pyramid of
+// shading with sensor noise (bench/compare_tiff.sh, docs/performance.md): at
+// 6 the file is about 0.2 % above the smaller of GDAL's and libvips'; levels
+// 7 and 8 on the coarser layers saved 0.27 % of it for about 1.5 times the
+// time, and level 4 lost 0.7 %.
+constexpr int Deflate_Level = 6;
 
 // Tiles Column .. Column + Count - 1 of tile row Row of layer K.
 struct TPiece {
@@ -45,7 +44,7 @@ struct TPiece {
 
 // What one worker makes a piece with: reused from piece to piece.
 struct TSlot {
-  std::unique_ptr<TTile_Coder> Coders[std::size(Deflate_Levels)];  // one for each level
+  std::unique_ptr<TTile_Coder> Coder;
   std::vector<TCell> Rows = std::vector<TCell>(Tile_Cells);
   std::vector<TCell> Small;  // a layer under one tile, in raster order
   std::vector<unsigned char> Bytes;
@@ -72,7 +71,7 @@ public:
   }
 
   void Write(const std::string& Output, bool Big, const TProgress_Report& Progress) {
-    TTiff_Head head(Images(), Settings.Compression, New_Coder(0)->Jpeg_Tables(), Big);
+    TTiff_Head head(Images(), Settings.Compression, New_Coder()->Jpeg_Tables(), Big);
     TSave_File file(Output);
     file.Write(head.Bytes().data(), static_cast<std::int64_t>(head.Bytes().size()));
     auto at = static_cast<std::uint64_t>(head.Bytes().size());
@@ -105,18 +104,14 @@ public:
   }
 
 private:
-  std::unique_ptr<TTile_Coder> New_Coder(std::size_t Level) const {
-    return std::make_unique<TTile_Coder>(Settings.Compression, Settings.Quality,
-                                         Deflate_Levels[Level]);
+  std::unique_ptr<TTile_Coder> New_Coder() const {
+    return std::make_unique<TTile_Coder>(Settings.Compression, Settings.Quality, Deflate_Level);
   }
 
-  // The slot's coder for layer K, made on first use.
-  TTile_Coder& Coder(TSlot& Slot, std::int32_t K) const {
-    const std::size_t level =
-        std::min<std::size_t>(std::size_t(L - K), std::size(Deflate_Levels) - 1);
-    std::unique_ptr<TTile_Coder>& coder = Slot.Coders[level];
-    if (!coder) coder = New_Coder(level);
-    return *coder;
+  // The slot's coder, made on first use.
+  TTile_Coder& Coder(TSlot& Slot) const {
+    if (!Slot.Coder) Slot.Coder = New_Coder();
+    return *Slot.Coder;
   }
 
   std::vector<TTiff_Image> Images() const {
@@ -143,7 +138,7 @@ private:
   }
 
   void Make(const TPiece& Piece, TSlot& Slot) const {
-    TTile_Coder& coder = Coder(Slot, Piece.K);
+    TTile_Coder& coder = Coder(Slot);
     Slot.Used = 0;
     for (std::int32_t i = 0; i < Piece.Count; ++i) {
       const auto index = ZOrder_Index(std::uint16_t(Piece.Column + i), std::uint16_t(Piece.Row));
@@ -183,7 +178,7 @@ private:
     Make_Pieces(count, workers, [&](std::int64_t piece, int worker) {
       TTrial& trial = trials[std::size_t(piece)];
       TSlot& own = slots[std::size_t(worker)];
-      TTile_Coder& coder = Coder(own, trial.K);
+      TTile_Coder& coder = Coder(own);
       own.Bytes.resize(std::size_t(coder.Bound()));
       Tile_Rows(trial.K, trial.Index, own);
       trial.Plain = coder.Code(own.Rows.data(), false, own.Bytes.data());
