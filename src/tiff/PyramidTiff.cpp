@@ -27,12 +27,14 @@ constexpr std::int64_t Predictor_Samples = 16;
 // Around each tile: its length before it, its last four bytes after it.
 constexpr std::int64_t Tile_Frame = 8;
 constexpr std::uint64_t Classic_Limit = 0xFFFFFFFFu;
-// libdeflate's level for every layer, measured on a ".16K" pyramid of
-// shading with sensor noise (bench/compare_tiff.sh, docs/performance.md): at
-// 6 the file is about 0.2 % above the smaller of GDAL's and libvips'; levels
-// 7 and 8 on the coarser layers saved 0.27 % of it for about 1.5 times the
-// time, and level 4 lost 0.7 %.
-constexpr int Deflate_Level = 6;
+// libdeflate's levels, for the full resolution and for the coarser layers,
+// measured on a ".16K" pyramid of shading with sensor noise (bench/
+// compare_tiff.sh with FLOOR_LEVELS, docs/performance.md): 5 and 4 take 0.85
+// times the compression time of 6 for every layer and leave the file 0.4 %
+// above the smaller of GDAL's and libvips' (6: 0.2 %); 4 for the full
+// resolution lost 0.7 %, levels 7 and 8 on the coarser layers saved 0.27 %
+// for 1.5 times the time.
+constexpr int Deflate_Levels[] = {5, 4};
 
 // Tiles Column .. Column + Count - 1 of tile row Row of layer K.
 struct TPiece {
@@ -44,7 +46,7 @@ struct TPiece {
 
 // What one worker makes a piece with: reused from piece to piece.
 struct TSlot {
-  std::unique_ptr<TTile_Coder> Coder;
+  std::unique_ptr<TTile_Coder> Coders[std::size(Deflate_Levels)];  // one for each level
   std::vector<TCell> Rows = std::vector<TCell>(Tile_Cells);
   std::vector<TCell> Small;  // a layer under one tile, in raster order
   std::vector<unsigned char> Bytes;
@@ -71,7 +73,7 @@ public:
   }
 
   void Write(const std::string& Output, bool Big, const TProgress_Report& Progress) {
-    TTiff_Head head(Images(), Settings.Compression, New_Coder()->Jpeg_Tables(), Big);
+    TTiff_Head head(Images(), Settings.Compression, New_Coder(0)->Jpeg_Tables(), Big);
     TSave_File file(Output);
     file.Write(head.Bytes().data(), static_cast<std::int64_t>(head.Bytes().size()));
     auto at = static_cast<std::uint64_t>(head.Bytes().size());
@@ -104,14 +106,17 @@ public:
   }
 
 private:
-  std::unique_ptr<TTile_Coder> New_Coder() const {
-    return std::make_unique<TTile_Coder>(Settings.Compression, Settings.Quality, Deflate_Level);
+  std::unique_ptr<TTile_Coder> New_Coder(std::size_t Level) const {
+    return std::make_unique<TTile_Coder>(Settings.Compression, Settings.Quality,
+                                         Deflate_Levels[Level]);
   }
 
-  // The slot's coder, made on first use.
-  TTile_Coder& Coder(TSlot& Slot) const {
-    if (!Slot.Coder) Slot.Coder = New_Coder();
-    return *Slot.Coder;
+  // The slot's coder for layer K, made on first use.
+  TTile_Coder& Coder(TSlot& Slot, std::int32_t K) const {
+    const std::size_t level = K == L ? 0 : 1;
+    std::unique_ptr<TTile_Coder>& coder = Slot.Coders[level];
+    if (!coder) coder = New_Coder(level);
+    return *coder;
   }
 
   std::vector<TTiff_Image> Images() const {
@@ -138,7 +143,7 @@ private:
   }
 
   void Make(const TPiece& Piece, TSlot& Slot) const {
-    TTile_Coder& coder = Coder(Slot);
+    TTile_Coder& coder = Coder(Slot, Piece.K);
     Slot.Used = 0;
     for (std::int32_t i = 0; i < Piece.Count; ++i) {
       const auto index = ZOrder_Index(std::uint16_t(Piece.Column + i), std::uint16_t(Piece.Row));
@@ -178,7 +183,7 @@ private:
     Make_Pieces(count, workers, [&](std::int64_t piece, int worker) {
       TTrial& trial = trials[std::size_t(piece)];
       TSlot& own = slots[std::size_t(worker)];
-      TTile_Coder& coder = Coder(own);
+      TTile_Coder& coder = Coder(own, trial.K);
       own.Bytes.resize(std::size_t(coder.Bound()));
       Tile_Rows(trial.K, trial.Index, own);
       trial.Plain = coder.Code(own.Rows.data(), false, own.Bytes.data());
