@@ -1,6 +1,9 @@
 #include "TiffFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdarg>
@@ -70,6 +73,38 @@ toff_t Size(thandle_t File) { return Memory_Of(File).Bytes->size(); }
 int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
+TTiff_Reading& Reading_Of(thandle_t File) { return *static_cast<TTiff_Reading*>(File); }
+
+tsize_t Read_At(thandle_t File, tdata_t Buffer, tsize_t Size) {
+  TTiff_Reading& file = Reading_Of(File);
+  tsize_t done = 0;
+  while (done < Size) {
+    const ssize_t n = pread(file.Fd, static_cast<char*>(Buffer) + done,
+                            static_cast<std::size_t>(Size - done), static_cast<off_t>(file.At));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -1;
+    if (n == 0) break;
+    done += n;
+    file.At += static_cast<std::uint64_t>(n);
+  }
+  return done;
+}
+
+tsize_t No_Write(thandle_t, tdata_t, tsize_t) { return -1; }
+
+toff_t Size_Of_File(thandle_t File) {
+  struct stat about {};
+  return fstat(Reading_Of(File).Fd, &about) == 0 ? static_cast<toff_t>(about.st_size) : 0;
+}
+
+toff_t Seek_In_File(thandle_t File, toff_t Offset, int Whence) {
+  TTiff_Reading& file = Reading_Of(File);
+  if (Whence == SEEK_SET) file.At = Offset;
+  if (Whence == SEEK_CUR) file.At += Offset;
+  if (Whence == SEEK_END) file.At = Size_Of_File(File) + Offset;
+  return file.At;
+}
+
 }  // namespace
 
 TTiff_File::TTiff_File(std::FILE* File) {
@@ -88,6 +123,13 @@ TTiff_File::TTiff_File(std::vector<unsigned char>& Bytes, bool Big) {
   Memory.Bytes = &Bytes;
   Handle = TIFFClientOpenExt("head", Big ? "w8l" : "wl", &Memory, Read, Write, Seek, Close, Size,
                              Map, Unmap, options.get());
+}
+
+TTiff_File::TTiff_File(int Fd) {
+  const TOptions options = Options(First_Error);
+  Reading.Fd = Fd;
+  Handle = TIFFClientOpenExt("picture", "r", &Reading, Read_At, No_Write, Seek_In_File, Close,
+                             Size_Of_File, Map, Unmap, options.get());
 }
 
 TTiff_File::~TTiff_File() {

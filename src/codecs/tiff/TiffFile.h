@@ -16,6 +16,13 @@ struct TTiff_Memory {
   std::uint64_t At = 0;
 };
 
+// libtiff's file read through a descriptor at a place of its own (pread), so
+// that several can read one file at once.
+struct TTiff_Reading {
+  int Fd = -1;
+  std::uint64_t At = 0;
+};
+
 class TTiff_File {
 public:
   // File, read from its start; libtiff is given a copy of its descriptor.
@@ -23,6 +30,9 @@ public:
   explicit TTiff_File(std::FILE* File);
   // Bytes, a little-endian file written from its start: a BigTIFF when Big.
   TTiff_File(std::vector<unsigned char>& Bytes, bool Big);
+  // The regular file open as Fd (which stays open), read from its start at
+  // a place of its own, as one of several readers of it on the workers.
+  explicit TTiff_File(int Fd);
   ~TTiff_File();
   TTiff_File(const TTiff_File&) = delete;
   TTiff_File& operator=(const TTiff_File&) = delete;
@@ -35,5 +45,6 @@ public:
 private:
   std::string First_Error;
   TTiff_Memory Memory;
+  TTiff_Reading Reading;
   TIFF* Handle = nullptr;
 };

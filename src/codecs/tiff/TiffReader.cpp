@@ -10,6 +10,7 @@
 #include "Readers.h"
 #include "TiffFile.h"
 #include "TiffLayout.h"
+#include "TiffPieces.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ T Field(TIFF* Tiff, ttag_t Tag) {
 class TTiff_Reader {
 public:
   explicit TTiff_Reader(std::FILE* File)
-      : File(File), Tiff(this->File.Tiff()), File_Size(Size_Of(File)) {
+      : Source(File), File(File), Tiff(this->File.Tiff()), File_Size(Size_Of(File)) {
     if (Tiff == nullptr) Fail();
   }
   TTiff_Reader(const TTiff_Reader&) = delete;
@@ -49,8 +50,14 @@ public:
     const bool white_is_0 = photometric == PHOTOMETRIC_MINISWHITE;
     if (colours == 1 && photometric != PHOTOMETRIC_MINISBLACK && !white_is_0)
       Unreadable("TIFF of one sample that is not gray (a palette, say)");
-    if (colours == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG)
-      TIFFSetField(Tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const bool ycbcr_jpeg =
+        colours == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG;
+    // libjpeg turns the colours back into RGB, on every handle of the file.
+    const auto set_up = [&](TIFF* Handle) {
+      if (ycbcr_jpeg) TIFFSetField(Handle, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    };
+    if (ycbcr_jpeg)
+      set_up(Tiff);
     else if (colours == 3 && photometric != PHOTOMETRIC_RGB)
       Unreadable("TIFF of three samples that are not RGB");
 
@@ -70,10 +77,15 @@ public:
         for (std::int64_t x = 0; x < Count; ++x) Cells[x] = TCell(255 - Cells[x]);
     };
     const std::size_t pixel = std::size_t(samples) * (bits / 8);
-    if (TIFFIsTiled(Tiff))
-      Read_Tiles(width, height, pixel, to_gray, rows);
-    else
-      Read_Strips(width, height, pixel, to_gray, rows);
+    const auto to_row = [&](const unsigned char* Stored) {
+      to_gray(Stored, width, rows.Next_Row());
+    };
+    if (!Read_Tiff_Pieces(Tiff, fileno(Source), width, height, pixel, set_up, to_row)) {
+      if (TIFFIsTiled(Tiff))
+        Read_Tiles(width, height, pixel, to_gray, rows);
+      else
+        Read_Strips(width, height, pixel, to_gray, rows);
+    }
     rows.Finish();
   }
 
@@ -142,6 +154,7 @@ private:
     return std::uint64_t(st.st_size);
   }
 
+  std::FILE* const Source;
   const TTiff_File File;
   TIFF* const Tiff;
   const std::uint64_t File_Size;
