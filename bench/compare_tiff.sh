@@ -24,11 +24,11 @@
 #
 #   bench/compare_tiff.sh [BUILD_DIR]      (default: build; RUNS=N sets the
 #   rounds, 5; FLOOR_LEVELS the floor's deflate levels from the finest layer
-#   on, as the export's: 6)
+#   on, as the export's: 5,4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
-floor_levels=${FLOOR_LEVELS:-6}
+floor_levels=${FLOOR_LEVELS:-5,4}
 
 . scripts/common.sh
 . bench/compare_common.sh

@@ -1,8 +1,8 @@
 // The compression floors as whole processes, for bench/compare_tiff.sh and
 // bench/compare.sh to time beside the commands they are the floor of:
 //
-//   compression_floor tiff-deflate LAYER L OUT [LEVELS]  (LEVELS: 6,7,8 finest first; 6)
-//   compression_floor tiff-jpeg LAYER L OUT [QUALITY [plain|optimised]]
+//   compression_floor tiff-deflate LAYER L OUT [LEVELS]  (LEVELS finest first, the last for the
+//   rest: 5,4) compression_floor tiff-jpeg LAYER L OUT [QUALITY [plain|optimised]]
 //   compression_floor tiles-png LAYER L FOLDER
 //   compression_floor png-inflate PNG
 //   compression_floor png-import PNG OUT
@@ -37,7 +37,7 @@ int main(int Count, char** Words) {
   const std::vector<std::string> w(Words + 1, Words + Count);
   try {
     if (w.size() >= 4 && w[0] == "tiff-deflate")
-      floors::Tiff_Deflate(w[1], std::stoi(w[2]), Levels(w.size() > 4 ? w[4] : "6"), w[3]);
+      floors::Tiff_Deflate(w[1], std::stoi(w[2]), Levels(w.size() > 4 ? w[4] : "5,4"), w[3]);
     else if (w.size() >= 4 && w[0] == "tiff-jpeg")
       floors::Tiff_Jpeg(w[1], std::stoi(w[2]), w.size() > 4 ? std::stoi(w[4]) : 90,
                         w.size() <= 5 || w[5] != "plain", w[3]);
