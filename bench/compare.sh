@@ -101,9 +101,13 @@ run_tiles_orvane() {
   cp "$work/peak" "$work/peak.convert"
   measured "$cli" tiles "$work/layer.PYR" "$work/deep/orvane.dzi" >/dev/null
 }
+# The tiles alone, of a pyramid converted before the rounds.
+run_tiles_alone() { measured "$cli" tiles "$work/kept.PYR" "$work/deep/alone.dzi" >/dev/null; }
 run_tiles_floor() { measured "$floor" tiles-png "$work/layer.16K" 14 "$work/deep/floor_files"; }
 run_tiles_vips() { measured vips dzsave "$work/layer.v" "$work/deep/vips" --tile-size 256 --overlap 0 --suffix .png; }
-tile_tools=(orvane floor vips)
+tile_tools=(orvane alone floor vips)
+"$cli" convert "$work/layer.16K" >/dev/null
+mv "$work/layer.PYR" "$work/kept.PYR"
 # Layers below 8 are one tile each, layer k from 8 on 4^(k-8) tiles.
 tile_count=0
 for ((f = 1; f <= side; f *= 2)); do tile_count=$((tile_count + (f <= 256 ? 1 : f * f / 65536))); done
@@ -128,12 +132,14 @@ echo
 echo "Deep Zoom tiles, 256 x 256 PNG, no overlap: $runs interleaved rounds after one warm-up round; medians"
 echo "load before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
 orvane=$(median <<<"${tile_times[orvane]}")
+alone=$(median <<<"${tile_times[alone]}")
 floor_time=$(median <<<"${tile_times[floor]}")
 vips=$(median <<<"${tile_times[vips]}")
-awk -v o="$orvane" -v f="$floor_time" -v v="$vips" 'BEGIN {
-  printf "| %-44s | %9.0f |\n| %-44s | %9.0f |\n| %-44s | %9.0f |\norvane / floor: %.2f; vips dzsave / orvane: %.2f\n",
-    "orvane-cli convert, then tiles", o / 1000, "floor: the same tiles on all cores", f / 1000,
-    "vips dzsave (of a .v header made beforehand)", v / 1000, o / f, v / o }'
+awk -v o="$orvane" -v a="$alone" -v f="$floor_time" -v v="$vips" 'BEGIN {
+  printf "| %-44s | %9.0f |\n| %-44s | %9.0f |\n| %-44s | %9.0f |\n| %-44s | %9.0f |\n",
+    "orvane-cli convert, then tiles", o / 1000, "orvane-cli tiles alone (of a pyramid made before)", a / 1000,
+    "floor: the same tiles on all cores", f / 1000, "vips dzsave (of a .v header made beforehand)", v / 1000
+  printf "orvane / floor: %.2f; tiles alone / floor: %.2f; vips dzsave / orvane: %.2f\n", o / f, a / f, v / o }'
 for tool in "${tile_tools[@]}"; do printf '  %-8s ms: %s\n' "$tool" "$(for t in ${tile_times[$tool]}; do printf '%d ' $((t / 1000)); done)"; done
 echo "orvane-cli tiles peak memory, KiB per run: ${tile_peaks[orvane]% }"
 echo "orvane-cli convert peak memory, KiB per run: ${tile_peaks[convert]% }"

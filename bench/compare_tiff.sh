@@ -46,6 +46,8 @@ run_orvane() {
   measured "$cli" export "$work/layer.PYR" 14 "$work/orvane.tif" >/dev/null
   cp "$work/peak" "$work/peak.export"
 }
+# The export alone, of a pyramid converted before the rounds.
+run_export() { measured "$cli" export "$work/kept.PYR" 14 "$work/export.tif" >/dev/null; }
 run_floor() { measured "$floor" tiff-deflate "$work/layer.16K" 14 "$work/floor.tif" "$floor_levels"; }
 run_gdal() { measured gdal_translate "${cog[@]}" -co COMPRESS=DEFLATE -co PREDICTOR=YES "$work/gdal.raw" "$work/gdal.tif"; }
 run_vips() {
@@ -73,7 +75,7 @@ clean() {
   case $1 in
     orvane) rm -f "$work/layer.PYR" "$work/orvane.tif" ;;
     orvane_jpeg) rm -f "$work/layer.PYR" "$work/orvane_jpeg.tif" ;;
-    floor | gdal | vips | floor_jpeg | gdal_jpeg) rm -f "$work/$1.tif" ;;
+    export | floor | gdal | vips | floor_jpeg | gdal_jpeg) rm -f "$work/$1.tif" ;;
     import) rm -f "$work/imported.16K" ;;
     floor_import | floor_strips) rm -f "$work/$1.16K" ;;
     magick) rm -f "$work/magick.16K" ;;
@@ -105,6 +107,7 @@ spread() {
   for tool in "${list[@]}"; do printf '  %-14s ms: %s\n' "$tool" "$(for t in ${times[$tool]}; do printf '%d ' $((t / 1000)); done)"; done
 }
 label_orvane="orvane-cli convert + export .tif (deflate)"
+label_export="orvane-cli export .tif alone (of a pyramid made before)"
 label_floor="floor: the same TIFF work on all cores (levels $floor_levels)"
 label_gdal="gdal_translate -of COG (deflate, predictor, all cores)"
 label_vips="vips rawload to a tiled mean pyramid TIFF (deflate, predictor)"
@@ -121,7 +124,9 @@ label_gdal_envi="gdal_translate -of ENVI strips.tif (all cores)"
 
 echo "$(getconf _NPROCESSORS_ONLN) cores, $(nproc) usable, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-export_tools=(orvane floor gdal vips)
+"$cli" convert "$work/layer.16K" >/dev/null
+ln "$work/layer.PYR" "$work/kept.PYR"
+export_tools=(orvane export floor gdal vips)
 interleaved_rounds export_tools
 echo
 echo "Pyramidal TIFF of a .16K layer: $runs interleaved rounds after a warm-up round; medians"
@@ -131,7 +136,7 @@ spread export_tools
 for tool in orvane floor gdal vips; do printf '%-8s file: %d bytes\n' $tool "${sizes[$tool]}"; done
 awk -v o="${sizes[orvane]}" -v g="${sizes[gdal]}" -v v="${sizes[vips]}" \
   'BEGIN { s = g < v ? g : v; printf "orvane file / the smaller of GDAL'"'"'s and libvips'"'"': %.4f\n", o / s }'
-echo "orvane / floor: $(ratio orvane floor); gdal / orvane: $(ratio gdal orvane); vips / orvane: $(ratio vips orvane)"
+echo "orvane / floor: $(ratio orvane floor); export alone / floor: $(ratio export floor); gdal / orvane: $(ratio gdal orvane); vips / orvane: $(ratio vips orvane)"
 echo "orvane-cli export peak memory, KiB per run: ${peaks[export]% }"
 echo "bound Pyramid_Cells + 128 MiB = $(((4 * side * side - 1) / 3 / 1024 + 131072)) KiB"
 
