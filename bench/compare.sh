@@ -136,7 +136,7 @@ alone=$(median <<<"${tile_times[alone]}")
 floor_time=$(median <<<"${tile_times[floor]}")
 vips=$(median <<<"${tile_times[vips]}")
 awk -v o="$orvane" -v a="$alone" -v f="$floor_time" -v v="$vips" 'BEGIN {
-  printf "| %-44s | %9.0f |\n| %-44s | %9.0f |\n| %-44s | %9.0f |\n| %-44s | %9.0f |\n",
+  printf "| %-50s | %9.0f |\n| %-50s | %9.0f |\n| %-50s | %9.0f |\n| %-50s | %9.0f |\n",
     "orvane-cli convert, then tiles", o / 1000, "orvane-cli tiles alone (of a pyramid made before)", a / 1000,
     "floor: the same tiles on all cores", f / 1000, "vips dzsave (of a .v header made beforehand)", v / 1000
   printf "orvane / floor: %.2f; tiles alone / floor: %.2f; vips dzsave / orvane: %.2f\n", o / f, a / f, v / o }'
