@@ -5,13 +5,20 @@
 // outputs joined after the zlib header are one deflate stream, as parallel
 // gzip tools make it. The stream's checksum is joined from the bands'
 // (adler32_combine). Each band is one IDAT chunk; the checksum follows in a
-// chunk of its own. How the rows are filtered is the subclass's.
+// chunk of its own. Where there is more than one band, a private chunk before
+// them (Png_Bands_Chunk, unsafe to copy: an editor that rewrites the data
+// drops it) holds the rows of each band but the last, a 4-byte big-endian
+// number, so that a reader can inflate the bands side by side. How the rows
+// are filtered is the subclass's.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "PictureWriter.h"
+
+// The private chunk's type: ancillary, private, unsafe to copy.
+inline constexpr char Png_Bands_Chunk[] = "bnDS";
 
 class TPng_Band_Writer : public TPicture_Writer {
 public:

@@ -114,6 +114,11 @@ void TPng_Band_Writer::Encode(TBand& Band) const {
 
 void TPng_Band_Writer::Write(const TBand* Bands, int Count) {
   for (const TBand* band = Bands; band != Bands + Count; ++band) {
+    if (band->First == 0 && !band->Last) {
+      std::vector<unsigned char> rows(4);
+      Put_32(rows.data(), static_cast<std::uint32_t>(band->Count));
+      Write_Chunk(Png_Bands_Chunk, rows);
+    }
     Sink.Write(band->Bytes.data(), static_cast<std::int64_t>(band->Bytes.size()));
     const TPart& part = Parts[static_cast<std::size_t>(band->First)];
     Adler = static_cast<std::uint32_t>(adler32_combine(Adler, part.Adler, part.Length));

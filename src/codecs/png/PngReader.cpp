@@ -8,6 +8,7 @@
 
 #include "GrayRows.h"
 #include "GraySamples.h"
+#include "PngBandsReader.h"
 #include "Readers.h"
 #include "RowPipeline.h"
 
@@ -62,6 +63,8 @@ void Read_Bytes(png_structp Png, png_bytep Bytes, png_size_t Count) {
 }  // namespace
 
 void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
+  if (Read_Png_In_Bands(File, Reading)) return;
+  std::rewind(File);
   TPng png;
   png.Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &png, Failed, Ignore_Warning, &png,
                                      Allocate, Release);
