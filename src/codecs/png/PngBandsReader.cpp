@@ -1,10 +1,12 @@
 #include "PngBandsReader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,15 +36,34 @@ bool Is_Type(const unsigned char* Chunk, const char* Type) {
 // A band that is not what the bands chunk says.
 struct TNot_As_Said {};
 
-// One band's IDAT chunk: its type and data, and its CRC after them.
+// An IDAT chunk of the file: where its type starts (its data and then its
+// CRC follow), and its data's length.
 struct TChunk {
-  const unsigned char* Type;
+  std::uint64_t At;
   std::uint32_t Length;
 };
 
-bool Crc_Holds(const TChunk& Chunk) {
-  const auto crc = crc32(crc32(0, nullptr, 0), Chunk.Type, Chunk.Length + 4);
-  return crc == Get_32(Chunk.Type + 4 + Chunk.Length);
+// Reads Count bytes at At of the file open as Fd into Bytes; false when the
+// file holds fewer.
+bool Read_At(int Fd, std::uint64_t At, std::size_t Count, unsigned char* Bytes) {
+  while (Count > 0) {
+    const ssize_t n = pread(Fd, Bytes, Count, static_cast<off_t>(At));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    Bytes += n;
+    At += std::uint64_t(n);
+    Count -= std::size_t(n);
+  }
+  return true;
+}
+
+// The chunk's type, data and CRC read into Bytes: whether they are there and
+// the CRC holds.
+bool Read_Chunk(int Fd, const TChunk& Chunk, std::vector<unsigned char>& Bytes) {
+  Bytes.resize(std::size_t{Chunk.Length} + 8);
+  if (!Read_At(Fd, Chunk.At, Bytes.size(), Bytes.data())) return false;
+  const auto crc = crc32(crc32(0, nullptr, 0), Bytes.data(), Chunk.Length + 4);
+  return crc == Get_32(Bytes.data() + 4 + Chunk.Length);
 }
 
 // What a worker inflates a band into, kept from band to band.
@@ -56,6 +77,7 @@ struct TSlot {
 
   z_stream Z{};
   bool Started = false;
+  std::vector<unsigned char> Chunk;  // type, data and CRC
   std::vector<unsigned char> Filtered;
   std::uint32_t Adler = 1;
 };
@@ -153,25 +175,30 @@ TPng_Bands Png_Bands_Of(const std::vector<unsigned char>& Head) {
   return bands;
 }
 
-// The whole PNG Bytes, in Bands, into the rows Next_Row gives from the top.
-bool Read_Png_Bands(const std::vector<unsigned char>& Bytes, const TPng_Bands& Bands,
+// The PNG open as Fd, in Bands, whose first IDAT chunk starts at First,
+// into the rows Next_Row gives from the top.
+bool Read_Png_Bands(int Fd, std::uint64_t First, const TPng_Bands& Bands,
                     const std::function<TCell*()>& Next_Row) {
   // The IDAT chunks, which follow one another: one a band, then the check.
+  struct stat about {};
+  if (fstat(Fd, &about) != 0) return false;
+  const auto size = std::uint64_t(about.st_size);
   std::vector<TChunk> chunks;
-  for (std::size_t at = Signature.size(); at + 12 <= Bytes.size();) {
-    const unsigned char* chunk = Bytes.data() + at;
-    const std::uint32_t length = Get_32(chunk);
-    if (length > Bytes.size() - at - 12) return false;
-    if (Is_Type(chunk, "IDAT")) {
-      chunks.push_back({chunk + 4, length});
-    } else if (!chunks.empty()) {
+  for (std::uint64_t at = First; at + 12 <= size;) {
+    unsigned char header[8];
+    if (!Read_At(Fd, at, sizeof header, header)) return false;
+    const std::uint32_t length = Get_32(header);
+    if (length > size - at - 12) return false;
+    if (Is_Type(header, "IDAT"))
+      chunks.push_back({at + 4, length});
+    else
       break;
-    }
-    at += std::size_t{length} + 12;
+    at += std::uint64_t{length} + 12;
   }
   const std::int64_t band_count = (Bands.Height + Bands.Rows - 1) / Bands.Rows;
+  std::vector<unsigned char> check;
   if (std::int64_t(chunks.size()) != band_count + 1 || chunks.back().Length != 4 ||
-      !Crc_Holds(chunks.back()))
+      !Read_Chunk(Fd, chunks.back(), check))
     return false;
   const std::int64_t row_bytes = Bands.Width + 1;
   // The row last made, zeros above the first.
@@ -191,8 +218,8 @@ bool Read_Png_Bands(const std::vector<unsigned char>& Bytes, const TPng_Bands& B
         [&](int band, int slot_index) {
           const TChunk& chunk = chunks[std::size_t(band)];
           TSlot& slot = slots[std::size_t(slot_index)];
-          if (!Crc_Holds(chunk)) throw TNot_As_Said();
-          const unsigned char* data = chunk.Type + 4;
+          if (!Read_Chunk(Fd, chunk, slot.Chunk)) throw TNot_As_Said();
+          const unsigned char* data = slot.Chunk.data() + 4;
           std::uint32_t length = chunk.Length;
           if (band == 0) {
             // The zlib header: deflate with a window of at most 32 KiB, no
@@ -209,21 +236,21 @@ bool Read_Png_Bands(const std::vector<unsigned char>& Bytes, const TPng_Bands& B
           } else if (inflateReset(&slot.Z) != Z_OK) {
             throw TNot_As_Said();
           }
-          const auto size = std::size_t(rows_of(band) * row_bytes);
+          const auto filtered = std::size_t(rows_of(band) * row_bytes);
           // A byte of room past the band tells a band that is longer.
-          slot.Filtered.resize(size + 1);
+          slot.Filtered.resize(filtered + 1);
           // zlib reads the input through a pointer to non-const bytes but never writes them.
           slot.Z.next_in = const_cast<unsigned char*>(data);
           slot.Z.avail_in = length;
           slot.Z.next_out = slot.Filtered.data();
-          slot.Z.avail_out = static_cast<uInt>(size + 1);
+          slot.Z.avail_out = static_cast<uInt>(filtered + 1);
           const int done = inflate(&slot.Z, Z_SYNC_FLUSH);
           const bool last = band == band_count - 1;
-          if (slot.Z.avail_in != 0 || slot.Z.total_out != size ||
+          if (slot.Z.avail_in != 0 || slot.Z.total_out != filtered ||
               (last ? done != Z_STREAM_END : done != Z_OK && done != Z_BUF_ERROR))
             throw TNot_As_Said();
           slot.Adler = static_cast<std::uint32_t>(
-              adler32_z(adler32(0, nullptr, 0), slot.Filtered.data(), size));
+              adler32_z(adler32(0, nullptr, 0), slot.Filtered.data(), filtered));
         },
         [&](int band, int) {
           const TSlot& slot = slots[std::size_t(band % slot_count)];
@@ -238,24 +265,28 @@ bool Read_Png_Bands(const std::vector<unsigned char>& Bytes, const TPng_Bands& B
   } catch (const TNot_As_Said&) {
     return false;
   }
-  return adler == Get_32(chunks.back().Type + 4);
+  return adler == Get_32(check.data() + 4);
 }
 
 }  // namespace
 
 bool Read_Png_In_Bands(std::FILE* File, const TPicture_Reading& Reading) {
-  std::vector<unsigned char> bytes = Read_Png_Head(File);
-  const TPng_Bands bands = Png_Bands_Of(bytes);
-  if (bands.Rows == 0) return false;
-  // The rest of the file, which the readers are given as a file of known size.
+  // The workers read the bands where they are in the file: a stream (a pipe,
+  // say) is left to libpng untouched.
+  const int fd = fileno(File);
   struct stat about {};
-  if (fstat(fileno(File), &about) != 0 || std::uint64_t(about.st_size) < bytes.size()) return false;
-  const std::size_t head = bytes.size();
-  bytes.resize(std::size_t(about.st_size));
-  if (std::fread(bytes.data() + head, 1, bytes.size() - head, File) != bytes.size() - head)
-    return false;
-  TGray_Rows cells(Reading, bands.Width, bands.Height);
-  if (!Read_Png_Bands(bytes, bands, [&] { return cells.Next_Row(); })) return false;
-  cells.Finish();
-  return true;
+  if (fd < 0 || fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) return false;
+  const auto read = [&] {
+    const std::vector<unsigned char> head = Read_Png_Head(File);
+    const TPng_Bands bands = Png_Bands_Of(head);
+    if (bands.Rows == 0) return false;
+    TGray_Rows cells(Reading, bands.Width, bands.Height);
+    // The first IDAT chunk's length and type end the head.
+    if (!Read_Png_Bands(fd, head.size() - 8, bands, [&] { return cells.Next_Row(); })) return false;
+    cells.Finish();
+    return true;
+  };
+  if (read()) return true;
+  std::rewind(File);
+  return false;
 }

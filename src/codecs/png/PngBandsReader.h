@@ -8,8 +8,9 @@
 
 #include "PictureReaders.h"
 
-// Reads File, from its start, into the reading's cells when it is a PNG in
-// bands and its bands are what the chunk says (each chunk's CRC, each band's
-// length and filters, the stream's checksum): true. Otherwise false, File's
-// place anywhere and maybe some cells written.
+// Reads File, a regular file from its start, into the reading's cells when
+// it is a PNG in bands and its bands are what the chunk says (each chunk's
+// CRC, each band's length and filters, the stream's checksum): true.
+// Otherwise false, File at its start again (a stream untouched), maybe some
+// cells written.
 bool Read_Png_In_Bands(std::FILE* File, const TPicture_Reading& Reading);

@@ -64,7 +64,6 @@ void Read_Bytes(png_structp Png, png_bytep Bytes, png_size_t Count) {
 
 void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   if (Read_Png_In_Bands(File, Reading)) return;
-  std::rewind(File);
   TPng png;
   png.Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &png, Failed, Ignore_Warning, &png,
                                      Allocate, Release);
