@@ -20,9 +20,10 @@ namespace {
 constexpr std::int64_t Piece_Bytes = std::int64_t{1} << 20;
 // Pieces under way per worker, so that none waits while the rows are taken.
 constexpr int Pieces_Per_Worker = 2;
-// At most this much held in pieces under way: pieces of large strips or
-// wide rows of tiles are taken by fewer workers.
-constexpr std::int64_t Pieces_Memory = std::int64_t{128} << 20;
+// At most this much held in pieces under way, within the import's 64 MiB
+// beside the cells: pieces of large strips or wide rows of tiles are taken
+// by fewer workers, or read on one thread as before.
+constexpr std::int64_t Pieces_Memory = std::int64_t{32} << 20;
 
 template <typename T>
 T Field(TIFF* Tiff, ttag_t Tag) {
