@@ -11,8 +11,8 @@
 namespace {
 
 // The pictures that `import` reads, by their usual endings.
-constexpr std::array<std::string_view, 8> Picture_Extensions = {".png", ".jpg", ".jpeg", ".pgm",
-                                                                ".ppm", ".pnm", ".tif",  ".tiff"};
+constexpr std::array<std::string_view, 10> Picture_Extensions = {
+    ".png", ".jpg", ".jpeg", ".pgm", ".ppm", ".pnm", ".tif", ".tiff", ".webp", ".bmp"};
 
 std::string Upper(std::string Text) {
   std::transform(Text.begin(), Text.end(), Text.begin(),
@@ -34,12 +34,15 @@ std::string For_Convert(const std::string& FileName, const std::string& Extensio
 
 }  // namespace
 
-std::string Picture_Hint(const std::string& FileName) {
+bool Named_As_Picture(const std::string& FileName) {
   const std::string extension = Extract_File_Ext(FileName);
-  if (std::none_of(Picture_Extensions.begin(), Picture_Extensions.end(), [&](std::string_view e) {
-        return Ends_With_Any_Case(extension, std::string(e));
-      }))
-    return {};
+  return std::any_of(Picture_Extensions.begin(), Picture_Extensions.end(), [&](std::string_view e) {
+    return Ends_With_Any_Case(extension, std::string(e));
+  });
+}
+
+std::string Picture_Hint(const std::string& FileName) {
+  if (!Named_As_Picture(FileName)) return {};
   return Shown_Name(FileName) + " is a picture: make a layer file of it with orvane-cli import " +
          Shell_Word(FileName) + " LAYER_FILE";
 }

@@ -26,6 +26,7 @@
 #include "Named.h"
 #include "OpenDialogs.h"
 #include "ScreenCentre.h"
+#include "ShellWord.h"
 #include "ViewPyramidUnit.h"
 #include "WindowFonts.h"
 
@@ -207,8 +208,13 @@ void TForm_Main::Open_File(const std::string& FileName) {
 void TForm_Main::Add_Picture_Hint(const std::string& FileName) {
   // A command that ended without an I/O error and without a pyramid was
   // refused by its report: after the report's lines, the way on for a picture.
-  if (!BitBtn_View->isHidden()) return;
-  if (const std::string hint = Picture_Hint(FileName); !hint.empty()) Add_Log_Line(hint);
+  if (!BitBtn_View->isHidden() || !Named_As_Picture(FileName)) return;
+  // Two short lines by the file's own name, so that the log's width shows
+  // them whole, where the companion's one line with the full path would be
+  // cut off.
+  const std::string name = Shell_Word(std::filesystem::path(FileName).filename().string());
+  Add_Log_Line(name + " is a picture: make a layer file of it");
+  Add_Log_Line("with orvane-cli import " + name + " LAYER_FILE");
 }
 
 void TForm_Main::dragEnterEvent(QDragEnterEvent* Event) {

@@ -59,20 +59,16 @@ TEST_F(Main_Window, TheBusyCursorShowsWhileACommandRunsOnly) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// A picture opened as a pyramid or as a layer: after the design's report, one
-// log line names the companion's import, as orvane-cli's hint does. A file
-// whose name is no picture's gets none.
+// A picture opened as a pyramid or as a layer: after the design's report, two
+// log lines short enough for the log's width name the companion's import, as
+// orvane-cli's hint does. A file whose name is no picture's gets none.
 TEST_F(Main_Window, APictureIsPointedToTheCompanionsImport) {
   Write_File(Folder / "coffee.png", 466706);
   Write_File(Folder / "photo.JPG", 3);
   Write_File(Folder / "odd.dat", 3);
-  const auto hint = [&](const std::string& Name) {
-    const std::string file = (Folder / Name).string();
-    return file + " is a picture: make a layer file of it with orvane-cli import " + file +
-           " LAYER_FILE";
-  };
   const std::vector<std::string> coffee = {"ERROR", "Invalid Pyramid File Size (466706 bytes)",
-                                           hint("coffee.png")};
+                                           "coffee.png is a picture: make a layer file of it",
+                                           "with orvane-cli import coffee.png LAYER_FILE"};
   const struct {
     const char* how;
     std::function<void()> command;
@@ -82,7 +78,8 @@ TEST_F(Main_Window, APictureIsPointedToTheCompanionsImport) {
       {"named or dropped", [&] { Form->Open_File((Folder / "coffee.png").string()); }, coffee},
       {"Open Layer...",
        [&] { Convert(Folder / "photo.JPG"); },
-       {"ERROR", "Invalid File Extension: .JPG", hint("photo.JPG")}},
+       {"ERROR", "Invalid File Extension: .JPG", "photo.JPG is a picture: make a layer file of it",
+        "with orvane-cli import photo.JPG LAYER_FILE"}},
       {"no picture",
        [&] { Load(Folder / "odd.dat"); },
        {"ERROR", "Invalid Pyramid File Size (3 bytes)"}},

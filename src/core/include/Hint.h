@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// Whether FileName ends as the pictures that `orvane-cli import` reads do.
+bool Named_As_Picture(const std::string& FileName);
+
 // For a file named as a picture: that `orvane-cli import` makes a layer file
 // of it. Empty for any other name.
 std::string Picture_Hint(const std::string& FileName);
