@@ -60,6 +60,15 @@ async function main() {
     check(start.shown && start.pickers === 1 && start.labels === 1,
       `nothing named: the drop zone ${start.shown ? 'shows' : 'is hidden'}, ${start.pickers} file pickers, ${start.labels} in it`);
 
+    // Every one of the 16 pyramid sizes is known by its layer, up to a .32K's.
+    const sizes = await Evaluate(browser, session, `(() => {
+      const told = [];
+      for (let k = 0, size = 0; k <= 15; ++k) size += 4 ** k, told.push(Pyramid_Layout.Layer_From_Size(size), Pyramid_Layout.Layer_From_Size(size + 1));
+      return told;
+    })()`);
+    check(JSON.stringify(sizes) === JSON.stringify([...Array(16).keys()].flatMap(k => [k, -1])),
+      `the layers told by the 16 sizes and one byte more: ${sizes}`);
+
     await Choose(browser, session, file);
     const home = await Check_Home(browser, session, cells, Side, check);
     let bar = await Bar(browser, session);
