@@ -78,6 +78,7 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
   const std::string picture = Write_File("photo.png", "x");
   const std::string odd_picture = Write_File("it's.JPEG", "x");
   const std::string pyramid = Write_File("FACE.PYR", "\x19\x0a\x14\x1e\x28");
+  const std::string lower_pyramid = Write_File("face.pyr", "\x19\x0a\x14\x1e\x28");
   const std::string lower_k = Write_File("x.4k", "x");
   const std::string layer = Write_File("x.256", "abc");
   const std::string bad_extension_log = "Invalid File Extension: ";
@@ -117,6 +118,12 @@ TEST_F(Cli, EachKindOfFailureIsPrintedAsTheLogHoldsItAndNamedOnStandardError) {
        bad_extension_log + ".PYR",
        pyramid + " is a pyramid file: convert takes layer files; orvane-cli load, tiles or export "
                  "take it"},
+      {{"convert", lower_pyramid},
+       Lines({"ERROR", bad_extension_log + ".pyr"}),
+       bad_extension_log + ".pyr",
+       lower_pyramid +
+           " is a pyramid file: convert takes layer files; orvane-cli load, tiles or export "
+           "take it"},
       {{"convert", lower_k},
        Lines({"ERROR", bad_extension_log + ".4k"}),
        bad_extension_log + ".4k",
