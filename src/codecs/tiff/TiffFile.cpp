@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "IoErrors.h"
+#include "Readers.h"
 
 namespace {
 
@@ -134,4 +135,8 @@ TTiff_File::TTiff_File(int Fd) {
 
 TTiff_File::~TTiff_File() {
   if (Handle != nullptr) TIFFClose(Handle);
+}
+
+void TTiff_File::Raise_Unreadable() const {
+  Unreadable("TIFF: " + (First_Error.empty() ? std::string("damaged") : First_Error));
 }

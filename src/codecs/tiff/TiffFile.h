@@ -23,6 +23,14 @@ struct TTiff_Reading {
   std::uint64_t At = 0;
 };
 
+// A tag's value in the current directory, or libtiff's default for it.
+template <typename T>
+T Tiff_Field(TIFF* Tiff, ttag_t Tag) {
+  T value{};
+  TIFFGetFieldDefaulted(Tiff, Tag, &value);
+  return value;
+}
+
 class TTiff_File {
 public:
   // File, read from its start; libtiff is given a copy of its descriptor.
@@ -41,6 +49,8 @@ public:
   TIFF* Tiff() const { return Handle; }
   // libtiff's first error message, or empty.
   const std::string& Reason() const { return First_Error; }
+  // Raises EPicture_Unreadable with that message ("damaged" without one).
+  [[noreturn]] void Raise_Unreadable() const;
 
 private:
   std::string First_Error;

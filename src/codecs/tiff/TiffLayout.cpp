@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Readers.h"
+#include "TiffFile.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ void Check_Tiff_Layout(TIFF* Tiff, std::uint64_t File_Size, std::int64_t Width,
       Unreadable("TIFF: tiles of " + Size_Text(width, height) + " take " +
                  std::to_string(tile_bytes >> 20) + " MiB each, more than the " +
                  std::to_string(Largest_Tile >> 20) + " MiB decoded at once");
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(Tiff, TIFFTAG_COMPRESSION, &compression);
-    most_per_byte = Most_Per_Byte(compression);
+    most_per_byte = Most_Per_Byte(Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_COMPRESSION));
   }
   const std::uint32_t count = tiled ? TIFFNumberOfTiles(Tiff) : TIFFNumberOfStrips(Tiff);
   for (std::uint32_t i = 0; i < count; ++i) {

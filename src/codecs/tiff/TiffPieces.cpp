@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "OrderedPieces.h"
-#include "Readers.h"
 #include "TiffFile.h"
 #include "Workers.h"
 
@@ -25,23 +23,12 @@ constexpr int Pieces_Per_Worker = 2;
 // by fewer workers, or read on one thread as before.
 constexpr std::int64_t Pieces_Memory = std::int64_t{32} << 20;
 
-template <typename T>
-T Field(TIFF* Tiff, ttag_t Tag) {
-  T value{};
-  TIFFGetFieldDefaulted(Tiff, Tag, &value);
-  return value;
-}
-
 // What a piece is decoded into and by: kept from piece to piece.
 struct TSlot {
   std::unique_ptr<TTiff_File> File;
   std::vector<unsigned char> Rows;
   std::vector<unsigned char> Tile;
 };
-
-[[noreturn]] void Fail(const TTiff_File& File) {
-  Unreadable("TIFF: " + (File.Reason().empty() ? std::string("damaged") : File.Reason()));
-}
 
 }  // namespace
 
@@ -55,14 +42,14 @@ bool Read_Tiff_Pieces(TIFF* Tiff, int Fd, std::int64_t Width, std::int64_t Heigh
   // A piece: a row of tiles, or strips of whole rows.
   std::int64_t piece_rows = 0, strips_per_piece = 0, tile_width = 0;
   if (tiled) {
-    tile_width = Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH);
-    piece_rows = Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH);
+    tile_width = Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH);
+    piece_rows = Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH);
     if (tile_width <= 0 || piece_rows <= 0 ||
         TIFFTileSize64(Tiff) < std::uint64_t(tile_width * piece_rows) * Pixel)
       return false;
   } else {
     const std::int64_t strip_rows =
-        std::clamp<std::int64_t>(Field<std::uint32_t>(Tiff, TIFFTAG_ROWSPERSTRIP), 1, Height);
+        std::clamp<std::int64_t>(Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_ROWSPERSTRIP), 1, Height);
     if (TIFFScanlineSize64(Tiff) != row_bytes) return false;
     strips_per_piece =
         std::max<std::int64_t>(1, Piece_Bytes / std::max<std::int64_t>(1, strip_rows * row_bytes));
@@ -88,7 +75,7 @@ bool Read_Tiff_Pieces(TIFF* Tiff, int Fd, std::int64_t Width, std::int64_t Heigh
         TSlot& slot = slots[std::size_t(slot_index)];
         if (!slot.File) {
           slot.File = std::make_unique<TTiff_File>(Fd);
-          if (slot.File->Tiff() == nullptr) Fail(*slot.File);
+          if (slot.File->Tiff() == nullptr) slot.File->Raise_Unreadable();
           Set_Up(slot.File->Tiff());
         }
         TIFF* tiff = slot.File->Tiff();
@@ -102,7 +89,7 @@ bool Read_Tiff_Pieces(TIFF* Tiff, int Fd, std::int64_t Width, std::int64_t Heigh
                 slot.Rows.data() + std::size_t(s * (piece_rows / strips_per_piece)) * row_bytes;
             const std::size_t room = slot.Rows.size() - std::size_t(at - slot.Rows.data());
             if (TIFFReadEncodedStrip(tiff, std::uint32_t(first + s), at, tmsize_t(room)) < 0)
-              Fail(*slot.File);
+              slot.File->Raise_Unreadable();
           }
           return;
         }
@@ -111,7 +98,7 @@ bool Read_Tiff_Pieces(TIFF* Tiff, int Fd, std::int64_t Width, std::int64_t Heigh
         for (std::int64_t left = 0; left < Width; left += tile_width) {
           if (TIFFReadTile(tiff, slot.Tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0) <
               0)
-            Fail(*slot.File);
+            slot.File->Raise_Unreadable();
           const std::size_t used = std::size_t(std::min(tile_width, Width - left)) * Pixel;
           for (std::int64_t y = 0; y < rows; ++y)
             std::memcpy(slot.Rows.data() + std::size_t(y) * row_bytes + std::size_t(left) * Pixel,

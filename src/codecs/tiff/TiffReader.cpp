@@ -14,29 +14,22 @@
 
 namespace {
 
-template <typename T>
-T Field(TIFF* Tiff, ttag_t Tag) {
-  T value{};
-  TIFFGetFieldDefaulted(Tiff, Tag, &value);
-  return value;
-}
-
 class TTiff_Reader {
 public:
   explicit TTiff_Reader(std::FILE* File)
       : Source(File), File(File), Tiff(this->File.Tiff()), File_Size(Size_Of(File)) {
-    if (Tiff == nullptr) Fail();
+    if (Tiff == nullptr) this->File.Raise_Unreadable();
   }
   TTiff_Reader(const TTiff_Reader&) = delete;
   TTiff_Reader& operator=(const TTiff_Reader&) = delete;
 
   void Read(const TPicture_Reading& Reading) {
-    const auto samples = Field<std::uint16_t>(Tiff, TIFFTAG_SAMPLESPERPIXEL);
-    const auto bits = Field<std::uint16_t>(Tiff, TIFFTAG_BITSPERSAMPLE);
-    const auto format = Field<std::uint16_t>(Tiff, TIFFTAG_SAMPLEFORMAT);
-    const auto planes = Field<std::uint16_t>(Tiff, TIFFTAG_PLANARCONFIG);
-    const auto photometric = Field<std::uint16_t>(Tiff, TIFFTAG_PHOTOMETRIC);
-    const auto compression = Field<std::uint16_t>(Tiff, TIFFTAG_COMPRESSION);
+    const auto samples = Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_SAMPLESPERPIXEL);
+    const auto bits = Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_BITSPERSAMPLE);
+    const auto format = Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_SAMPLEFORMAT);
+    const auto planes = Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_PLANARCONFIG);
+    const auto photometric = Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_PHOTOMETRIC);
+    const auto compression = Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_COMPRESSION);
     const TAlpha alpha = Alpha_Of(samples);
     const int colours = samples - (alpha == TAlpha::None ? 0 : 1);
     if (colours != 1 && colours != 3)
@@ -61,13 +54,13 @@ public:
     else if (colours == 3 && photometric != PHOTOMETRIC_RGB)
       Unreadable("TIFF of three samples that are not RGB");
 
-    const auto width = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGEWIDTH));
-    const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
+    const auto width = std::int64_t(Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_IMAGEWIDTH));
+    const auto height = std::int64_t(Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_IMAGELENGTH));
     if (width == 0 || height == 0) Unreadable("TIFF of no cells");
     if (white_is_0 && alpha != TAlpha::None) Unreadable("TIFF with alpha over white as 0");
     Check_Tiff_Layout(Tiff, File_Size, width, height);
     const TGray_Samples gray(colours, bits == 16 ? 65535 : 255, alpha, Reading.Background);
-    TGray_Rows rows(Reading, width, height, Field<std::uint16_t>(Tiff, TIFFTAG_ORIENTATION));
+    TGray_Rows rows(Reading, width, height, Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_ORIENTATION));
     auto to_gray = [&](const unsigned char* Stored, std::int64_t Count, TCell* Cells) {
       if (bits == 16)
         gray.From_Words(reinterpret_cast<const std::uint16_t*>(Stored), Count, Cells);
@@ -101,17 +94,13 @@ private:
     return extra[0] == EXTRASAMPLE_UNASSALPHA ? TAlpha::Straight : TAlpha::None;
   }
 
-  [[noreturn]] void Fail() {
-    Unreadable("TIFF: " + (File.Reason().empty() ? std::string("damaged") : File.Reason()));
-  }
-
   template <typename TGray>
   void Read_Strips(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TGray& To_Gray,
                    TGray_Rows& Rows) {
     std::vector<unsigned char> stored(
         std::max<std::size_t>(Width * Pixel, TIFFScanlineSize64(Tiff)));
     for (std::int64_t y = 0; y < Height; ++y) {
-      if (TIFFReadScanline(Tiff, stored.data(), std::uint32_t(y), 0) != 1) Fail();
+      if (TIFFReadScanline(Tiff, stored.data(), std::uint32_t(y), 0) != 1) File.Raise_Unreadable();
       To_Gray(stored.data(), Width, Rows.Next_Row());
     }
   }
@@ -122,8 +111,8 @@ private:
   template <typename TGray>
   void Read_Tiles(std::int64_t Width, std::int64_t Height, std::size_t Pixel, TGray& To_Gray,
                   TGray_Rows& Rows) {
-    const auto width = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH));
-    const auto height = std::int64_t(Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH));
+    const auto width = std::int64_t(Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_TILEWIDTH));
+    const auto height = std::int64_t(Tiff_Field<std::uint32_t>(Tiff, TIFFTAG_TILELENGTH));
     const std::size_t tile_row = std::size_t(width) * Pixel;
     std::vector<unsigned char> tile(std::size_t(TIFFTileSize64(Tiff)));
     if (tile.size() < tile_row * std::size_t(height))
@@ -136,7 +125,7 @@ private:
       };
       for (std::int64_t left = 0; left < Width; left += width) {
         if (TIFFReadTile(Tiff, tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0) < 0)
-          Fail();
+          File.Raise_Unreadable();
         const std::int64_t used = std::min(width, Width - left);
         for (std::int64_t y = 0; y < count; ++y)
           To_Gray(tile.data() + std::size_t(y) * tile_row, used, row_of(y) + left);
