@@ -19,6 +19,7 @@
 #include "IoErrors.h"
 #include "PictureBytes.h"
 #include "PictureMakers.h"
+#include "PictureRead.h"
 #include "PictureReaders.h"
 #include "TempFolder.h"
 
@@ -55,27 +56,6 @@ int Largest_Difference(const std::vector<TCell>& A, const std::vector<TCell>& B)
   for (std::size_t i = 0; i < A.size() && i < B.size(); ++i)
     largest = std::max(largest, std::abs(int(A[i]) - int(B[i])));
   return largest;
-}
-
-// What a reading gave: the size it was told and the cells it wrote.
-struct TRead {
-  std::int64_t Width = -1, Height = -1;
-  std::vector<TCell> Cells;
-};
-
-TRead Read(const std::filesystem::path& File, TCell Background = 0) {
-  TRead read;
-  Read_Gray_Picture(File.string(), {.Background = Background,
-                                    .Sized =
-                                        [&](std::int64_t Width, std::int64_t Height) {
-                                          read.Width = Width;
-                                          read.Height = Height;
-                                          // Cells never written stay apart from any picture's.
-                                          read.Cells.assign(std::size_t(Width * Height), 0x5A);
-                                          return read.Cells.data();
-                                        },
-                                    .Progress = {}});
-  return read;
 }
 
 struct TPicture_Case {

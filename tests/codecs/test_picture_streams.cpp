@@ -16,6 +16,7 @@
 
 #include "ChildProcess.h"
 #include "PictureMakers.h"
+#include "PictureRead.h"
 #include "PictureReaders.h"
 #include "TempFolder.h"
 
@@ -44,25 +45,6 @@ std::string File_Bytes(const std::filesystem::path& File) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The cells a reading gave, and the width it was told.
-struct TCells {
-  std::int64_t Width = -1;
-  std::vector<TCell> Cells;
-};
-
-TCells Read_Cells(const std::string& Name) {
-  TCells read;
-  Read_Gray_Picture(Name, {.Background = 0,
-                           .Sized =
-                               [&](std::int64_t Width, std::int64_t Height) {
-                                 read.Width = Width;
-                                 read.Cells.resize(std::size_t(Width * Height));
-                                 return read.Cells.data();
-                               },
-                           .Progress = {}});
-  return read;
-}
-
 // How the picture reaches the reader.
 enum class TPath { Pipe, Fifo };
 
@@ -88,7 +70,7 @@ TEST_P(Picture_Stream, GivesTheCellsOfTheFile) {
   const TStream_Case& c = GetParam();
   const TTemp_Folder folder("orvane-picture-streams");
   c.Make(folder / "picture", Pattern(64, 64, 1, 8));
-  const TCells from_file = Read_Cells((folder / "picture").string());
+  const TRead from_file = Read(folder / "picture");
   int write_end = -1;
   std::string name;
   if (c.Path == TPath::Pipe) {
@@ -97,7 +79,7 @@ TEST_P(Picture_Stream, GivesTheCellsOfTheFile) {
     name = "/dev/fd/" + std::to_string(ends[0]);
     write_end = ends[1];
     const TPipe_Writer writer(write_end, File_Bytes(folder / "picture"));
-    const TCells from_stream = Read_Cells(name);
+    const TRead from_stream = Read(name);
     close(ends[0]);
     EXPECT_EQ(from_stream.Width, 64);
     EXPECT_EQ(from_stream.Cells, from_file.Cells);
@@ -110,7 +92,7 @@ TEST_P(Picture_Stream, GivesTheCellsOfTheFile) {
   write_end = open(name.c_str(), O_WRONLY);
   close(held);
   const TPipe_Writer writer(write_end, File_Bytes(folder / "picture"));
-  const TCells from_stream = Read_Cells(name);
+  const TRead from_stream = Read(name);
   EXPECT_EQ(from_stream.Width, 64);
   EXPECT_EQ(from_stream.Cells, from_file.Cells);
 }
@@ -150,7 +132,7 @@ TEST_P(Picture_Stream_Without_A_Picture, EndsAtOnceNamingTheReason) {
   const int status = Run_In_Child([&] {
     alarm(20);
     try {
-      Read_Cells(name);
+      Read(name);
     } catch (const EPicture_Unreadable& error) {
       return std::strstr(error.what(), c.Reason) != nullptr ? 0 : 2;
     }

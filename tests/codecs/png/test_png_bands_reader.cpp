@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureRead.h"
 #include "PictureReaders.h"
 #include "PictureWriter.h"
 #include "TempFolder.h"
@@ -94,18 +95,6 @@ std::size_t Index_Of(const std::vector<TChunk>& Chunks, const std::string& Type,
   return Chunks.size();
 }
 
-std::vector<TCell> Read_Cells(const std::filesystem::path& File) {
-  std::vector<TCell> cells;
-  Read_Gray_Picture(File.string(), {.Background = 0,
-                                    .Sized =
-                                        [&](std::int64_t Width, std::int64_t Height) {
-                                          cells.assign(std::size_t(Width * Height), 0x5A);
-                                          return cells.data();
-                                        },
-                                    .Progress = {}});
-  return cells;
-}
-
 // Whether the file was read in bands, and its cells so read.
 bool Read_In_Bands(const std::filesystem::path& File, std::vector<TCell>& Cells) {
   std::FILE* file = std::fopen(File.c_str(), "rb");
@@ -172,9 +161,9 @@ TEST_P(Png_Bands_Read, InBandsOnlyWhatTheChunkSays) {
       EXPECT_TRUE(in_bands == cells);
     }
     if (c.Readable) {
-      EXPECT_TRUE(Read_Cells(folder / "in.png") == cells);
+      EXPECT_TRUE(Read(folder / "in.png").Cells == cells);
     } else {
-      EXPECT_THROW(Read_Cells(folder / "in.png"), EPicture_Unreadable);
+      EXPECT_THROW(Read(folder / "in.png"), EPicture_Unreadable);
     }
   }
 }

@@ -9,23 +9,12 @@
 #include <vector>
 
 #include "PictureMakers.h"
+#include "PictureRead.h"
 #include "PictureReaders.h"
 #include "TempFolder.h"
 #include "WorkerCountForTests.h"
 
 namespace {
-
-std::vector<TCell> Read_Cells(const std::filesystem::path& File) {
-  std::vector<TCell> cells;
-  Read_Gray_Picture(File.string(), {.Background = 0,
-                                    .Sized =
-                                        [&](std::int64_t Width, std::int64_t Height) {
-                                          cells.assign(std::size_t(Width * Height), 0x5A);
-                                          return cells.data();
-                                        },
-                                    .Progress = {}});
-  return cells;
-}
 
 struct TCase {
   const char* Name;
@@ -48,7 +37,7 @@ TEST_P(Tiff_Pieces, GiveTheSameCellsOnAnyCountOfWorkers) {
   const TTemp_Folder folder("orvane-tiff-pieces");
   Write_Tiff(folder / "picture.tif", stored, c.Tile_Side, c.Rows_Per_Strip);
   Set_Worker_Count_For_Tests(1);
-  const std::vector<TCell> one = Read_Cells(folder / "picture.tif");
+  const std::vector<TCell> one = Read(folder / "picture.tif").Cells;
   ASSERT_EQ(one.size(), std::size_t(c.Side) * c.Side);
   if (c.Samples == 1 && c.Bits == 8) {
     EXPECT_TRUE(std::equal(one.begin(), one.end(), stored.Values.begin()));
@@ -56,7 +45,7 @@ TEST_P(Tiff_Pieces, GiveTheSameCellsOnAnyCountOfWorkers) {
   for (const int workers : {2, 5}) {
     SCOPED_TRACE(workers);
     Set_Worker_Count_For_Tests(workers);
-    EXPECT_TRUE(Read_Cells(folder / "picture.tif") == one);
+    EXPECT_TRUE(Read(folder / "picture.tif").Cells == one);
   }
 
   // A piece in the middle damaged: refused, on one worker as on several.
@@ -67,7 +56,7 @@ TEST_P(Tiff_Pieces, GiveTheSameCellsOnAnyCountOfWorkers) {
   for (const int workers : {1, 5}) {
     SCOPED_TRACE(workers);
     Set_Worker_Count_For_Tests(workers);
-    EXPECT_THROW(Read_Cells(folder / "picture.tif"), EPicture_Unreadable);
+    EXPECT_THROW(Read(folder / "picture.tif"), EPicture_Unreadable);
   }
 }
 
