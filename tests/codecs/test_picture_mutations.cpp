@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PictureMakers.h"
+#include "PictureRead.h"
 #include "PictureReaders.h"
 #include "TempFolder.h"
 
@@ -64,16 +65,8 @@ TEST_P(Picture_Mutated, IsReadOrRefusedWithAReason) {
   std::mt19937_64 random(20270104);
   for (int i = 0; i < Mutations; ++i) {
     std::ofstream(folder / "damaged", std::ios::binary) << Damaged(picture, random);
-    std::vector<TCell> cells;
     try {
-      Read_Gray_Picture((folder / "damaged").string(),
-                        {.Background = 0,
-                         .Sized =
-                             [&](std::int64_t Width, std::int64_t Height) {
-                               cells.resize(std::size_t(Width * Height));
-                               return cells.data();
-                             },
-                         .Progress = {}});
+      Read(folder / "damaged");
     } catch (const EPicture_Unreadable&) {
     } catch (const std::exception& error) {
       ADD_FAILURE() << "mutation " << i << ": " << error.what();
