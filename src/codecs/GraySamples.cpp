@@ -48,11 +48,8 @@ TCell TGray_Samples::Over(TCell Gray, TCell Opacity) const {
   return TCell((unsigned{Gray} * Opacity + behind + 127) / 255);
 }
 
-void TGray_Samples::From_Bytes(const std::uint8_t* In, std::int64_t Count, TCell* Out) const {
-  if (Step == 1 && Maximum == 255) {
-    std::copy(In, In + Count, Out);
-    return;
-  }
+template <typename TSample>
+void TGray_Samples::From(const TSample* In, std::int64_t Count, TCell* Out) const {
   if (Alpha == TAlpha::None) {
     for (std::int64_t i = 0; i < Count; ++i, In += Step) Out[i] = Colour(In);
     return;
@@ -61,11 +58,14 @@ void TGray_Samples::From_Bytes(const std::uint8_t* In, std::int64_t Count, TCell
     Out[i] = Over(Colour(In), Of_Sample[In[Colours]]);
 }
 
-void TGray_Samples::From_Words(const std::uint16_t* In, std::int64_t Count, TCell* Out) const {
-  if (Alpha == TAlpha::None) {
-    for (std::int64_t i = 0; i < Count; ++i, In += Step) Out[i] = Colour(In);
+void TGray_Samples::From_Bytes(const std::uint8_t* In, std::int64_t Count, TCell* Out) const {
+  if (Step == 1 && Maximum == 255) {
+    std::copy(In, In + Count, Out);
     return;
   }
-  for (std::int64_t i = 0; i < Count; ++i, In += Step)
-    Out[i] = Over(Colour(In), Of_Sample[In[Colours]]);
+  From(In, Count, Out);
+}
+
+void TGray_Samples::From_Words(const std::uint16_t* In, std::int64_t Count, TCell* Out) const {
+  From(In, Count, Out);
 }

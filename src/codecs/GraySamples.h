@@ -33,6 +33,10 @@ private:
   template <typename TSample>
   TCell Colour(const TSample* In) const;
   TCell Over(TCell Gray, TCell Alpha) const;
+  // Count cells from samples of either width, laid over the background
+  // where there is alpha.
+  template <typename TSample>
+  void From(const TSample* In, std::int64_t Count, TCell* Out) const;
 
   int Colours;
   std::uint32_t Maximum;
