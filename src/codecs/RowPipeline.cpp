@@ -46,11 +46,7 @@ void TRow_Pipeline::Finish() {
 // the decoder goes on in that one.
 void TRow_Pipeline::Hand_On() {
   if (!Second.joinable()) {
-    for (std::size_t r = 0; r < Filled && !Failure; ++r) try {
-        Turn(Bands[Filling].data() + Row_Bytes * r);
-      } catch (...) {
-        Failure = std::current_exception();
-      }
+    Turn_Rows(Filling, Filled);
     Filled = 0;
     return;
   }
@@ -65,6 +61,15 @@ void TRow_Pipeline::Hand_On() {
   Filled = 0;
 }
 
+// The first Rows of band Band, until one fails.
+void TRow_Pipeline::Turn_Rows(int Band, std::size_t Rows) {
+  for (std::size_t r = 0; r < Rows && !Failure; ++r) try {
+      Turn(Bands[Band].data() + Row_Bytes * r);
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+}
+
 void TRow_Pipeline::Turn_Bands() {
   for (;;) {
     std::size_t rows = 0;
@@ -76,11 +81,7 @@ void TRow_Pipeline::Turn_Bands() {
       rows = Handed;
       band = Handed_Band;
     }
-    for (std::size_t r = 0; r < rows && !Failure; ++r) try {
-        Turn(Bands[band].data() + Row_Bytes * r);
-      } catch (...) {
-        Failure = std::current_exception();
-      }
+    Turn_Rows(band, rows);
     {
       const std::lock_guard<std::mutex> hold(Lock);
       Handed = 0;

@@ -29,6 +29,7 @@ public:
 
 private:
   void Hand_On();
+  void Turn_Rows(int Band, std::size_t Rows);
   void Turn_Bands();
 
   const std::size_t Row_Bytes;
