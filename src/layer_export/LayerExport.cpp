@@ -52,16 +52,16 @@ void Write_Layer_Bands(const TCell* Layer, std::int32_t k, TPicture_Writer& Writ
       [&](int piece, int slot) {
         TBand& band = slots[static_cast<std::size_t>(slot)];
         TCell* start = cells.get() + slot * slot_cells;
+        TCell* rows = start + (above ? side : 0);
         band.First = piece * height;
         band.Count = height;
         band.Last = piece == bands - 1;
-        band.Rows = start + (above ? side : 0);
+        band.Rows = rows;
         band.Above = above && band.First > 0 ? start : nullptr;
         if (band.Above != nullptr) Extract_Layer_Rows(Layer, k, band.First - 1, 1, start);
         const std::int32_t step = std::min(height, Band_Rows);
         for (std::int32_t y = 0; y < height; y += step)
-          Extract_Layer_Rows(Layer, k, band.First + y, step,
-                             start + (above ? side : 0) + std::int64_t{y} * side);
+          Extract_Layer_Rows(Layer, k, band.First + y, step, rows + std::int64_t{y} * side);
         Writer.Encode(band);
       },
       [&](int first, int count) {
