@@ -69,3 +69,11 @@ void TGray_Samples::From_Bytes(const std::uint8_t* In, std::int64_t Count, TCell
 void TGray_Samples::From_Words(const std::uint16_t* In, std::int64_t Count, TCell* Out) const {
   From(In, Count, Out);
 }
+
+void TGray_Samples::From_Stored(const unsigned char* In, bool Words, std::int64_t Count,
+                                TCell* Out) const {
+  if (Words)
+    From_Words(reinterpret_cast<const std::uint16_t*>(In), Count, Out);
+  else
+    From_Bytes(In, Count, Out);
+}

@@ -27,6 +27,8 @@ public:
   void From_Bytes(const std::uint8_t* In, std::int64_t Count, TCell* Out) const;
   // Count cells from samples of two bytes each, in this machine's order.
   void From_Words(const std::uint16_t* In, std::int64_t Count, TCell* Out) const;
+  // Either, as a decoder's buffer holds them: words when Words.
+  void From_Stored(const unsigned char* In, bool Words, std::int64_t Count, TCell* Out) const;
 
 private:
   TCell Gray(std::uint64_t Weighted) const;

@@ -108,11 +108,7 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
   const std::size_t row_bytes = png_get_rowbytes(png.Png, png.Info);
 
   auto to_gray = [&](const png_byte* stored) {
-    TCell* row_cells = cells->Next_Row();
-    if (words)
-      gray->From_Words(reinterpret_cast<const std::uint16_t*>(stored), width, row_cells);
-    else
-      gray->From_Bytes(stored, width, row_cells);
+    gray->From_Stored(stored, words, width, cells->Next_Row());
   };
   if (png_get_interlace_type(png.Png, png.Info) == PNG_INTERLACE_NONE) {
     // The inflating keeps this thread; the rows become gray on another.
@@ -130,10 +126,7 @@ void Read_Png(std::FILE* File, const TPicture_Reading& Reading) {
       if (count == 0) continue;
       for (png_uint_32 y = 0; y < PNG_PASS_ROWS(height, pass); ++y) {
         png_read_row(png.Png, row.data(), nullptr);
-        if (words)
-          gray->From_Words(reinterpret_cast<const std::uint16_t*>(row.data()), count, line.data());
-        else
-          gray->From_Bytes(row.data(), count, line.data());
+        gray->From_Stored(row.data(), words, count, line.data());
         TCell* to = cells->Row_At(PNG_ROW_FROM_PASS_ROW(y, pass));
         for (png_uint_32 x = 0; x < count; ++x) to[PNG_COL_FROM_PASS_COL(x, pass)] = line[x];
       }

@@ -62,10 +62,7 @@ public:
     const TGray_Samples gray(colours, bits == 16 ? 65535 : 255, alpha, Reading.Background);
     TGray_Rows rows(Reading, width, height, Tiff_Field<std::uint16_t>(Tiff, TIFFTAG_ORIENTATION));
     auto to_gray = [&](const unsigned char* Stored, std::int64_t Count, TCell* Cells) {
-      if (bits == 16)
-        gray.From_Words(reinterpret_cast<const std::uint16_t*>(Stored), Count, Cells);
-      else
-        gray.From_Bytes(Stored, Count, Cells);
+      gray.From_Stored(Stored, bits == 16, Count, Cells);
       if (white_is_0)
         for (std::int64_t x = 0; x < Count; ++x) Cells[x] = TCell(255 - Cells[x]);
     };
