@@ -52,6 +52,8 @@ struct TBmp_Header {
   bool Masks_Given = false;
   std::vector<std::uint8_t> Palette;  // blue, green, red for each entry
   std::uint32_t Pixels_At = 0;
+  // A stored row's bytes: its cells' bits padded to whole 4 bytes.
+  std::size_t Row_Bytes() const { return std::size_t((Width * Bits + 31) / 32 * 4); }
 };
 
 TBmp_Header Read_Header(std::FILE* File) {
@@ -126,8 +128,7 @@ TBmp_Header Read_Header(std::FILE* File) {
 
 class TBmp_Rows {
 public:
-  TBmp_Rows(std::FILE* File, const TBmp_Header& H)
-      : File(File), H(H), Stored(std::size_t((H.Width * H.Bits + 31) / 32 * 4)) {}
+  TBmp_Rows(std::FILE* File, const TBmp_Header& H) : File(File), H(H), Stored(H.Row_Bytes()) {}
 
   void Start() {
     if (std::fseek(File, long(H.Pixels_At), SEEK_SET) != 0) Unreadable("BMP could not be read");
@@ -153,9 +154,9 @@ void Read_Bmp(std::FILE* File, const TPicture_Reading& Reading) {
   // Uncompressed, the rows' size is known: a file too short for them is
   // refused before anything of the picture's size is made.
   struct stat st {};
-  const auto row_bytes = std::uint64_t((h.Width * h.Bits + 31) / 32 * 4);
   if (fstat(fileno(File), &st) == 0 && S_ISREG(st.st_mode) &&
-      std::uint64_t(h.Pixels_At) + row_bytes * std::uint64_t(h.Height) > std::uint64_t(st.st_size))
+      std::uint64_t(h.Pixels_At) + std::uint64_t(h.Row_Bytes()) * std::uint64_t(h.Height) >
+          std::uint64_t(st.st_size))
     Unreadable("truncated BMP: the file ends before the picture");
   TBmp_Rows rows(File, h);
   // 32 bits with no word on alpha: the fourth byte is alpha unless it is 0
