@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,9 @@ inline std::string Tiff_Bytes(const std::vector<TTiff_Entry>& Entries, const std
 
 inline void Write_Bytes(const std::filesystem::path& File, const std::string& Bytes) {
   std::ofstream(File, std::ios::binary) << Bytes;
+}
+
+inline std::string File_Bytes(const std::filesystem::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }

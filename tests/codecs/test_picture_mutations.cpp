@@ -4,12 +4,11 @@
 // of bounds or leaks (under the sanitizers) or raises anything else.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "PictureBytes.h"
 #include "PictureMakers.h"
 #include "PictureRead.h"
 #include "PictureReaders.h"
@@ -60,11 +59,10 @@ TEST_P(Picture_Mutated, IsReadOrRefusedWithAReason) {
   const TMutated_Case& c = GetParam();
   const TTemp_Folder folder("orvane-picture-mutations");
   c.Make(folder / "picture");
-  std::ifstream in(folder / "picture", std::ios::binary);
-  const std::string picture{std::istreambuf_iterator<char>(in), {}};
+  const std::string picture = File_Bytes(folder / "picture");
   std::mt19937_64 random(20270104);
   for (int i = 0; i < Mutations; ++i) {
-    std::ofstream(folder / "damaged", std::ios::binary) << Damaged(picture, random);
+    Write_Bytes(folder / "damaged", Damaged(picture, random));
     try {
       Read(folder / "damaged");
     } catch (const EPicture_Unreadable&) {

@@ -9,12 +9,11 @@
 #include <fcntl.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "ChildProcess.h"
+#include "PictureBytes.h"
 #include "PictureMakers.h"
 #include "PictureRead.h"
 #include "PictureReaders.h"
@@ -39,11 +38,6 @@ public:
 private:
   std::thread Writer;
 };
-
-std::string File_Bytes(const std::filesystem::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // How the picture reaches the reader.
 enum class TPath { Pipe, Fifo };
