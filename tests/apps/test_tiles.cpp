@@ -89,6 +89,20 @@ protected:
            "openseadragon)\nFile Saved (" + base + ".html)\n";
   }
 
+  // Whether, within 20 s, a tiles run of a 4096 x 4096 pyramid into Folder
+  // is writing its finest level: once the temporary folder holds it, tiles
+  // are being written into it.
+  static bool Writing_Tiles_In(const std::string& Folder) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < give_up) {
+      for (const std::string& name : Names_In(Folder))
+        if (name.rfind(".orvane-", 0) == 0 && fs::exists(Folder + "/" + name + "/noise_files/12"))
+          return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+
   std::string Pyramid;
 };
 
@@ -427,15 +441,7 @@ TEST_F(Cli_Tiles, AViewerFolderThatAppearsMeanwhileKeepsWhatItHolds) {
   const std::string folder = Path("meanwhile");
   fs::create_directory(folder);
   const pid_t child = Start({"tiles", Path("large.PYR"), folder + "/noise.dzi"});
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool writing = false;
-  while (!writing && std::chrono::steady_clock::now() < give_up) {
-    for (const std::string& name : Names_In(folder))
-      if (name.rfind(".orvane-", 0) == 0 && fs::exists(folder + "/" + name + "/noise_files/12"))
-        writing = true;
-    if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(writing) << "the tiles were never written";
+  ASSERT_TRUE(Writing_Tiles_In(folder)) << "the tiles were never written";
   fs::create_directory(folder + "/openseadragon");
   std::ofstream(folder + "/openseadragon/mine.txt") << "a note of the user's";
   const Cli_Result result = Result_Of(child);
@@ -581,16 +587,7 @@ TEST_F(Cli_Tiles_Failure, ASignalDuringTheTilesKeepsTheOldImage) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     const pid_t child = Start({"tiles", Path("large.PYR"), output});
-    // Once the temporary folder is there, tiles are being written into it.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool writing = false;
-    while (!writing && std::chrono::steady_clock::now() < give_up) {
-      for (const std::string& name : Names_In(folder))
-        if (name.rfind(".orvane-", 0) == 0 && fs::exists(folder + "/" + name + "/noise_files/12"))
-          writing = true;
-      if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(writing) << "the tiles were never written";
+    ASSERT_TRUE(Writing_Tiles_In(folder)) << "the tiles were never written";
     kill(child, signal);
     const Cli_Result result = Result_Of(child);
     EXPECT_EQ(result.Status, 128 + signal) << result.Err;
