@@ -470,9 +470,6 @@ TEST_F(Cli_Tiles, AKillDuringTheCommitNeverLeavesAPageWithoutItsTiles) {
   }
 }
 
-// The old Deep Zoom image of the same name, written first from a smaller
-// pyramid, stays as it was when the new one cannot be finished, and the
-// temporary folder is gone.
 // As other tilers do, tiles and page make the output folder and its missing
 // parents, with the user's umask; a parent that cannot be made is named with
 // the system's reason, and nothing of the output is made.
@@ -528,6 +525,9 @@ TEST_F(Cli_Tiles, TheOutputFolderIsMadeWithItsMissingParents) {
   EXPECT_EQ(Read_Text(Path("file")), "a user's file");
 }
 
+// The old Deep Zoom image of the same name, written first from a smaller
+// pyramid, stays as it was when the new one cannot be finished, and the
+// temporary folder is gone.
 class Cli_Tiles_Failure : public Cli_Tiles {
 protected:
   void Write_Old(const std::string& Output) {
