@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "FileNames.h"
+
 bool File_Size(VSILFILE* File, std::uint64_t& Size) {
   // Over /vsicurl/ the size is the one the open learnt: no request is made.
   if (VSIFSeekL(File, 0, SEEK_END) != 0) return false;
@@ -49,7 +51,7 @@ int TPyramid_Source::Readers(int Wanted) {
     // own link.
     void* descriptor = VSIFGetNativeFileDescriptorL(Files[0]);
     if (descriptor == nullptr || !VSIIsLocal(Name.c_str())) return 1;
-    Again = "/proc/self/fd/" + std::to_string(reinterpret_cast<std::uintptr_t>(descriptor));
+    Again = Descriptor_Path(static_cast<int>(reinterpret_cast<std::uintptr_t>(descriptor)));
   }
   if (Again.empty()) return 1;
   if (Files.size() < std::size_t(Wanted)) Files.resize(std::size_t(Wanted), nullptr);
