@@ -140,6 +140,14 @@ TRaster_Pyramid Average_Down(TBlock Finest, std::int32_t L) {
   return pyramid;
 }
 
+TRaster_Pyramid Read_And_Average(const std::string& Layer, std::int32_t L) {
+  std::size_t size = 0;
+  TBlock finest = Read_File(Layer, size);
+  if (size != std::size_t{1} << (2 * L))
+    throw std::runtime_error(Layer + ": not a layer of that side");
+  return Average_Down(std::move(finest), L);
+}
+
 std::vector<TTile_Place> Tiff_Tile_Order(std::int32_t L) {
   std::vector<TTile_Place> order;
   for (std::int32_t k = 0; k <= L; ++k) {

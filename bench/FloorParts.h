@@ -48,6 +48,8 @@ struct TRaster_Pyramid {
   std::vector<TBlock> Held;
 };
 TRaster_Pyramid Average_Down(TBlock Finest, std::int32_t L);
+// The layer file Layer, which must hold layer L, read and averaged down.
+TRaster_Pyramid Read_And_Average(const std::string& Layer, std::int32_t L);
 
 constexpr std::int32_t Tile = 256;
 constexpr std::int32_t Tile_Cells = Tile * Tile;

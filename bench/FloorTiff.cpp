@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 
 #include "FloorJobs.h"
 #include "FloorParts.h"
@@ -14,14 +13,6 @@
 namespace floors {
 
 namespace {
-
-TRaster_Pyramid Read_And_Average(const std::string& Layer, std::int32_t L) {
-  std::size_t size = 0;
-  TBlock finest = Read_File(Layer, size);
-  if (size != std::size_t{1} << (2 * L))
-    throw std::runtime_error(Layer + ": not a layer of that side");
-  return Average_Down(std::move(finest), L);
-}
 
 // libjpeg writing one abbreviated tile stream into a buffer of known room.
 class TJpeg_Tiles {

@@ -81,11 +81,7 @@ struct TWorker {
 }  // namespace
 
 void Tiles_Png(const std::string& Layer, std::int32_t L, const std::string& Folder) {
-  std::size_t size = 0;
-  TBlock finest = Read_File(Layer, size);
-  if (size != std::size_t{1} << (2 * L))
-    throw std::runtime_error(Layer + ": not a layer of that side");
-  const TRaster_Pyramid pyramid = Average_Down(std::move(finest), L);
+  const TRaster_Pyramid pyramid = Read_And_Average(Layer, L);
   if (mkdir(Folder.c_str(), 0755) != 0)
     throw std::system_error(errno, std::generic_category(), Folder);
   std::vector<int> folders;
