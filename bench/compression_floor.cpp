@@ -1,12 +1,15 @@
 // The compression floors as whole processes, for bench/compare_tiff.sh and
 // bench/compare.sh to time beside the commands they are the floor of:
 //
-//   compression_floor tiff-deflate LAYER L OUT [LEVELS]  (LEVELS finest first, the last for the
-//   rest: 5,4) compression_floor tiff-jpeg LAYER L OUT [QUALITY [plain|optimised]]
+//   compression_floor tiff-deflate LAYER L OUT [LEVELS]
+//   compression_floor tiff-jpeg LAYER L OUT [QUALITY [plain|optimised]]
 //   compression_floor tiles-png LAYER L FOLDER
 //   compression_floor png-inflate PNG
 //   compression_floor png-import PNG OUT
 //   compression_floor tiff-strips TIFF OUT
+//
+// LEVELS: deflate's levels, the finest layer's first and the last one for
+// the rest (5,4 unless given).
 
 #include <cstdio>
 #include <exception>
