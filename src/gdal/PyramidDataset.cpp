@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "DefinePyramidUnit.h"
+#include "FileNames.h"
 #include "LayerRows.h"
 #include "PyramidDriver.h"
 
@@ -15,9 +15,8 @@ namespace {
 
 constexpr const char* Driver_Name = "Orvane";
 
-bool Has_Pyramid_Name(std::string_view Name) {
-  return Name.size() >= 4 && EQUAL(Name.substr(Name.size() - 4).data(), ".PYR");
-}
+// Ends in ".PYR", in any case.
+bool Has_Pyramid_Name(const char* Name) { return Ends_With_Any_Case(Name, ".pyr"); }
 
 // Whether the caller asked for this driver by name, as `gdalinfo -if` and
 // gdal.OpenEx(allowed_drivers=...) do.
