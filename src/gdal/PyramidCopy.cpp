@@ -99,18 +99,9 @@ bool Write_Pyramid(TFile& File, const TCell* Pyramid, std::int64_t Size, GDALPro
 bool Save_Local(const char* Name, const TCell* Pyramid, std::int64_t Size,
                 GDALProgressFunc Progress, void* Progress_Data) {
   try {
+    // Left without its Commit, on a stop or a failure, the save is abandoned.
     TSave_File file(Name);
-    bool written = false;
-    try {
-      written = Write_Pyramid(file, Pyramid, Size, Progress, Progress_Data);
-    } catch (...) {
-      file.Abandon();
-      throw;
-    }
-    if (!written) {
-      file.Abandon();
-      return false;
-    }
+    if (!Write_Pyramid(file, Pyramid, Size, Progress, Progress_Data)) return false;
     file.Commit();
     return true;
   } catch (const EInOutError& Error) {
