@@ -464,9 +464,7 @@ TEST_F(Save_Folder, AReadersLockOnTheFolderHoldsNoSaveWaiting) {
   bool waits = false, ended = false;
   for (int i = 0; i < 10000 && !waits && !ended; ++i) {
     waits = Waits_For_Lock(child);
-    siginfo_t info{};
-    ended =
-        waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    ended = Child_Ended(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_FALSE(waits) << "the save waits for a reader's lock";
@@ -502,13 +500,8 @@ TEST_F(Save_Folder, ASecondSaveSaysOnceThatItWaitsAndOutlastsAnInterruption) {
     return 0;
   });
   close(err[1]);
-  const auto ended = [&] {
-    siginfo_t info{};
-    return waitid(P_PID, id_t(second), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == second;
-  };
   // Interrupted twice, each time once it waits again.
-  for (int interruptions = 0; interruptions < 3 && !ended();) {
+  for (int interruptions = 0; interruptions < 3 && !Child_Ended(second);) {
     if (Waits_For_Lock(second) && interruptions++ < 2) kill(second, SIGUSR1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -30,6 +30,12 @@ inline int Wait_For_Child(pid_t Pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// True once the child has ended, leaving it to be reaped.
+inline bool Child_Ended(pid_t Pid) {
+  siginfo_t info{};
+  return waitid(P_PID, id_t(Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == Pid;
+}
+
 inline int Run_In_Child(const std::function<int()>& Check) {
   return Wait_For_Child(Start_Child(Check));
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "SyscallFilters.h"
 
 class TStalled_Calls {
@@ -82,7 +83,7 @@ public:
   // to be reaped.
   bool Wait_For(pid_t Pid, int Nth = 1) {
     if (!Take_Listener(Pid)) return false;
-    while (!Ended(Pid)) {
+    while (!Child_Ended(Pid)) {
       if (!Next(Stalled)) continue;
       if (++Seen == Nth) return true;
       Continue(Stalled);
@@ -94,7 +95,7 @@ public:
   void Let_Go_Until_End(pid_t Pid) {
     if (Listener < 0) return;
     if (Stalled.id != 0) Continue(Stalled);
-    while (!Ended(Pid)) {
+    while (!Child_Ended(Pid)) {
       seccomp_notif next{};
       if (Next(next)) Continue(next);
     }
@@ -105,7 +106,7 @@ public:
 private:
   bool Take_Listener(pid_t Pid) {
     pollfd wait{Sockets[0], POLLIN, 0};
-    while (Listener < 0 && !Ended(Pid)) {
+    while (Listener < 0 && !Child_Ended(Pid)) {
       if (poll(&wait, 1, 10) <= 0) continue;
       char byte = 0;
       iovec data{&byte, 1};
@@ -136,11 +137,6 @@ private:
     answer.id = Notification.id;
     answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
     ioctl(Listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);  // ENOENT: the call was ended
-  }
-
-  static bool Ended(pid_t Pid) {
-    siginfo_t info{};
-    return waitid(P_PID, id_t(Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == Pid;
   }
 
   std::vector<unsigned> Calls;
