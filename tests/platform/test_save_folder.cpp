@@ -86,9 +86,39 @@ protected:
   }
   const std::map<std::string, std::string> New = New_Set("new");
 
+  // Starts a save of the set "first" in a child, held between its writes and
+  // its commit until Let_First_Go; true once it is held there.
+  bool Hold_First_Save() {
+    if (pipe(Ready) != 0 || pipe(Go) != 0) return false;
+    First = Start_Child([&] {
+      TSave_Folder save(Temp.Path);
+      Write_New(save, "first");
+      char c = 'r';
+      if (write(Ready[1], &c, 1) != 1 || read(Go[0], &c, 1) != 1) return 2;
+      save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+      return 0;
+    });
+    char c = 0;
+    return read(Ready[0], &c, 1) == 1;
+  }
+  // Lets the held save commit; its exit status.
+  int Let_First_Go() {
+    const char c = 'g';
+    return write(Go[1], &c, 1) == 1 ? Wait_For_Child(First) : -1;
+  }
+  ~Save_Folder() override {
+    for (const int fd : {Ready[0], Ready[1], Go[0], Go[1]})
+      if (fd >= 0) close(fd);
+  }
+
   const TPrivate_Runtime Runtime;
   const TTemp_Folder Temp{"orvane-save-folder"};
   std::map<std::string, std::string> Old;
+
+private:
+  int Ready[2] = {-1, -1};
+  int Go[2] = {-1, -1};
+  pid_t First = -1;
 };
 
 TEST_F(Save_Folder, ACommitReplacesFilesAndFoldersWholeAndLeavesNothingElse) {
@@ -196,24 +226,11 @@ bool Waits_For_Lock(pid_t Pid) {
 // Two runs into one folder, the first held between its writes and its
 // commit: the second waits for it, so the folder never holds a mix of both.
 TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
-  const std::vector<std::string> names = {"images", "image.txt", "page"};
-  int ready[2], go[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t first = Start_Child([&] {
-    TSave_Folder save(Temp.Path);
-    Write_New(save, "first");
-    char c = 'r';
-    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
-    save.Commit(Checked_Now(Temp.Path, names));
-    return 0;
-  });
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(Hold_First_Save());
   const pid_t second = Start_Child([&] {
     TSave_Folder save(Temp.Path);
     Write_New(save, "second");
-    save.Commit(Checked_Now(Temp.Path, names));
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
     return 0;
   });
   bool waits = false, ended = false;
@@ -225,12 +242,10 @@ TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
   }
   EXPECT_TRUE(waits) << (ended ? "the second save ran while the first was under way"
                                : "the second save neither waited nor ended");
-  ASSERT_EQ(write(go[1], &c, 1), 1);
-  EXPECT_EQ(Wait_For_Child(first), 0);
+  EXPECT_EQ(Let_First_Go(), 0);
   if (!ended) {
     EXPECT_EQ(Wait_For_Child(second), 0);
   }
-  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
   EXPECT_EQ(Tree_Of(Temp.Path), New_Set("second"));
 }
 
@@ -412,19 +427,7 @@ TEST_F(Save_Folder, WhereRenameCannotSwapAKillBetweenTheRenamesLosesNothing) {
 // lock daemon) nothing is removed: not a save under way, nor what a killed
 // one left.
 TEST_F(Save_Folder, WithoutLocksNoLeftoverIsRemoved) {
-  int ready[2], go[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t first = Start_Child([&] {
-    TSave_Folder save(Temp.Path);
-    Write_New(save, "first");
-    char c = 'r';
-    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
-    return 0;
-  });
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(Hold_First_Save());
   EXPECT_EQ(Run_In_Child([&] {
               if (!Fail_Calls({__NR_flock}, ENOLCK)) return 2;
               TSave_Folder save(Temp.Path);
@@ -444,9 +447,7 @@ TEST_F(Save_Folder, WithoutLocksNoLeftoverIsRemoved) {
   for (const auto& entry : fs::directory_iterator(Temp.Path))
     hidden += entry.path().filename().string().rfind(".orvane-", 0) == 0;
   EXPECT_EQ(hidden, 2) << "the save under way and the killed one's folder";
-  ASSERT_EQ(write(go[1], &c, 1), 1);
-  EXPECT_EQ(Wait_For_Child(first), 0) << "the save under way lost its folder";
-  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(Let_First_Go(), 0) << "the save under way lost its folder";
 }
 
 // A lock that any reader of the folder may take (flock on the folder itself)
@@ -476,20 +477,9 @@ TEST_F(Save_Folder, AReadersLockOnTheFolderHoldsNoSaveWaiting) {
 // A second save waits for the first and says so once on standard error; a
 // signal that does not ask to stop only interrupts the wait, which goes on.
 TEST_F(Save_Folder, ASecondSaveSaysOnceThatItWaitsAndOutlastsAnInterruption) {
-  int ready[2], go[2], err[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
+  int err[2];
   ASSERT_EQ(pipe(err), 0);
-  const pid_t first = Start_Child([&] {
-    TSave_Folder save(Temp.Path);
-    Write_New(save, "first");
-    char c = 'r';
-    if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 2;
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
-    return 0;
-  });
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(Hold_First_Save());
   const pid_t second = Start_Child([&] {
     struct sigaction interrupt {};
     interrupt.sa_handler = [](int) {};  // no SA_RESTART: the wait is interrupted
@@ -505,13 +495,12 @@ TEST_F(Save_Folder, ASecondSaveSaysOnceThatItWaitsAndOutlastsAnInterruption) {
     if (Waits_For_Lock(second) && interruptions++ < 2) kill(second, SIGUSR1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(write(go[1], &c, 1), 1);
-  EXPECT_EQ(Wait_For_Child(first), 0);
+  EXPECT_EQ(Let_First_Go(), 0);
   EXPECT_EQ(Wait_For_Child(second), 0);
   std::string said;
   for (char b; read(err[0], &b, 1) == 1;) said += b;
   EXPECT_EQ(said, "platform_tests: waiting for another save into " + Temp.Path.string() + "\n");
-  for (const int fd : {ready[0], ready[1], go[0], go[1], err[0]}) close(fd);
+  close(err[0]);
   EXPECT_EQ(Tree_Of(Temp.Path), New_Set("second"));
 }
 
