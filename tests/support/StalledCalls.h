@@ -37,24 +37,15 @@ public:
 
   // In the child: installs the stall and hands its listener to the test.
   bool Install_In_Child() const {
-    std::vector<sock_filter> filter = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    const auto n = static_cast<unsigned char>(Calls.size());
-    for (unsigned char i = 0; i < n; ++i)
-      filter.push_back(
-          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Calls[i], static_cast<unsigned char>(n - i), 0));
-    filter.insert(filter.end(),
+    std::vector<sock_filter> checks = Only_Calls(Calls);
+    checks.insert(checks.end(),
                   {
-                      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
                       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
                       BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, 2, 0, 1),
                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
                       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
                   });
+    std::vector<sock_filter> filter = Call_Filter(checks);
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     const int listener = static_cast<int>(

@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <vector>
 
-// Installs a filter whose Checks see the call's number loaded and end in a
-// return; calls on another architecture pass.
-inline bool Install_Call_Filter(const std::vector<sock_filter>& Checks) {
+// A filter whose Checks see the call's number loaded and end in a return;
+// calls on another architecture pass.
+inline std::vector<sock_filter> Call_Filter(const std::vector<sock_filter>& Checks) {
   std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
@@ -23,6 +23,24 @@ inline bool Install_Call_Filter(const std::vector<sock_filter>& Checks) {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
   };
   filter.insert(filter.end(), Checks.begin(), Checks.end());
+  return filter;
+}
+
+// Checks that let every call pass but those with one of these numbers, which
+// go on to the checks after them.
+inline std::vector<sock_filter> Only_Calls(const std::vector<unsigned>& Numbers) {
+  const auto n = static_cast<unsigned char>(Numbers.size());
+  std::vector<sock_filter> checks;
+  for (unsigned char i = 0; i < n; ++i)
+    checks.push_back(
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Numbers[i], static_cast<unsigned char>(n - i), 0));
+  checks.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  return checks;
+}
+
+// Installs a Call_Filter of these Checks.
+inline bool Install_Call_Filter(const std::vector<sock_filter>& Checks) {
+  std::vector<sock_filter> filter = Call_Filter(Checks);
   const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
@@ -67,12 +85,7 @@ inline bool Refuse_Rename_Flags() {
 
 // Every call with one of these numbers fails with Errno.
 inline bool Fail_Calls(const std::vector<unsigned>& Numbers, int Errno) {
-  const auto n = static_cast<unsigned char>(Numbers.size());
-  std::vector<sock_filter> checks;
-  for (unsigned char i = 0; i < n; ++i)
-    checks.push_back(
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Numbers[i], static_cast<unsigned char>(n - i), 0));
-  checks.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  std::vector<sock_filter> checks = Only_Calls(Numbers);
   checks.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(Errno)));
   return Install_Call_Filter(checks);
 }
