@@ -51,20 +51,13 @@ public:
     const int listener = static_cast<int>(
         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
     if (listener < 0) return false;
-    char byte = 'l';
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    TDescriptor_Message message;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message.Header);
     rights->cmsg_level = SOL_SOCKET;
     rights->cmsg_type = SCM_RIGHTS;
     rights->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(rights), &listener, sizeof(int));
-    const bool sent = sendmsg(Sockets[1], &message, 0) == 1;
+    const bool sent = sendmsg(Sockets[1], &message.Header, 0) == 1;
     close(listener);
     return sent;
   }
@@ -95,20 +88,30 @@ public:
   bool Ready = false;
 
 private:
+  // A one-byte message on the socket pair with room for one descriptor.
+  struct TDescriptor_Message {
+    TDescriptor_Message() {
+      Header.msg_iov = &Data;
+      Header.msg_iovlen = 1;
+      Header.msg_control = Control;
+      Header.msg_controllen = sizeof Control;
+    }
+    TDescriptor_Message(const TDescriptor_Message&) = delete;
+    TDescriptor_Message& operator=(const TDescriptor_Message&) = delete;
+
+    char Byte = 'l';
+    iovec Data{&Byte, 1};
+    alignas(cmsghdr) char Control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr Header{};
+  };
+
   bool Take_Listener(pid_t Pid) {
     pollfd wait{Sockets[0], POLLIN, 0};
     while (Listener < 0 && !Child_Ended(Pid)) {
       if (poll(&wait, 1, 10) <= 0) continue;
-      char byte = 0;
-      iovec data{&byte, 1};
-      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-      msghdr message{};
-      message.msg_iov = &data;
-      message.msg_iovlen = 1;
-      message.msg_control = control;
-      message.msg_controllen = sizeof control;
-      if (recvmsg(Sockets[0], &message, MSG_CMSG_CLOEXEC) != 1) return false;
-      const cmsghdr* rights = CMSG_FIRSTHDR(&message);
+      TDescriptor_Message message;
+      if (recvmsg(Sockets[0], &message.Header, MSG_CMSG_CLOEXEC) != 1) return false;
+      const cmsghdr* rights = CMSG_FIRSTHDR(&message.Header);
       if (rights == nullptr || rights->cmsg_type != SCM_RIGHTS) return false;
       std::memcpy(&Listener, CMSG_DATA(rights), sizeof(int));
     }
