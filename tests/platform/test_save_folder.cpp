@@ -86,6 +86,23 @@ protected:
   }
   const std::map<std::string, std::string> New = New_Set("new");
 
+  // Writes the set Label into the folder and commits it.
+  void Save_New(const std::string& Label = "new") const {
+    TSave_Folder save(Temp.Path);
+    Write_New(save, Label);
+    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+  }
+  // The exit status of a child that writes a new set and is killed (SIGKILL)
+  // before its commit.
+  int Kill_Before_Commit() const {
+    return Run_In_Child([&] {
+      TSave_Folder save(Temp.Path);
+      Write_New(save, "killed");
+      raise(SIGKILL);
+      return 0;
+    });
+  }
+
   // Starts a save of the set "first" in a child, held between its writes and
   // its commit until Let_First_Go; true once it is held there.
   bool Hold_First_Save() {
@@ -164,9 +181,7 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsTheOldSetIsStillReplacedWhole) {
             0 ||
         errno != EINVAL)
       return 3;  // the filter is not in force
-    TSave_Folder save(Temp.Path);
-    Write_New(save);
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    Save_New();
     return 0;
   });
   EXPECT_EQ(status, 0);
@@ -190,9 +205,7 @@ TEST_P(Save_Folder_Short, OfDescriptorsLeavesTheOldSetOrTheNewAndNothingHidden) 
     const rlimit limit{rlim_t(3 + GetParam()), rlim_t(3 + GetParam())};
     if (close_range(3, ~0u, 0) != 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
     try {
-      TSave_Folder save(Temp.Path);
-      Write_New(save);
-      save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+      Save_New();
     } catch (const EInOutError& error) {
       return error.ErrorCode == Too_Many_Open_Files ? 0 : 3;
     }
@@ -228,9 +241,7 @@ bool Waits_For_Lock(pid_t Pid) {
 TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
   ASSERT_TRUE(Hold_First_Save());
   const pid_t second = Start_Child([&] {
-    TSave_Folder save(Temp.Path);
-    Write_New(save, "second");
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    Save_New("second");
     return 0;
   });
   bool waits = false, ended = false;
@@ -252,13 +263,7 @@ TEST_F(Save_Folder, ASecondSaveIntoTheFolderWaitsForTheFirstToEnd) {
 // A save killed (SIGKILL) leaves its temporary folder; the next save into
 // the folder removes it, and nothing that is not such a folder.
 TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
-  EXPECT_EQ(Run_In_Child([&] {
-              TSave_Folder save(Temp.Path);
-              Write_New(save, "killed");
-              raise(SIGKILL);
-              return 0;
-            }),
-            128 + SIGKILL);
+  EXPECT_EQ(Kill_Before_Commit(), 128 + SIGKILL);
   ASSERT_TRUE(Hidden_Left(Temp.Path));
   // Alike but not a save's temporary folder: a file save's temporary file
   // (one of the folder's mode, too), a folder of another mode, of another
@@ -280,11 +285,7 @@ TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
     fs::permissions(Temp / ".orvane-Other1", fs::perms(0700));
     ASSERT_EQ(chown((Temp / ".orvane-Other1").c_str(), 65534, 65534), 0);
   }
-  {
-    TSave_Folder save(Temp.Path);
-    Write_New(save);
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
-  }
+  Save_New();
   auto expected = New;
   expected[".orvane-File01"] = "a file save's";
   expected[".orvane-AbCdEf"] = "a file of mode 0700";
@@ -298,19 +299,9 @@ TEST_F(Save_Folder, WhatAKilledSaveLeftIsRemovedByTheNextAndNothingElse) {
 // 2700): what a killed save left there is still known as its own.
 TEST_F(Save_Folder, WhatAKilledSaveLeftInASetGroupIdFolderIsRemovedByTheNext) {
   ASSERT_EQ(chmod(Temp.Path.c_str(), 02755), 0);
-  EXPECT_EQ(Run_In_Child([&] {
-              TSave_Folder save(Temp.Path);
-              Write_New(save, "killed");
-              raise(SIGKILL);
-              return 0;
-            }),
-            128 + SIGKILL);
+  EXPECT_EQ(Kill_Before_Commit(), 128 + SIGKILL);
   ASSERT_TRUE(Hidden_Left(Temp.Path));
-  {
-    TSave_Folder save(Temp.Path);
-    Write_New(save);
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
-  }
+  Save_New();
   EXPECT_EQ(Tree_Of(Temp.Path), New);
 }
 
@@ -457,9 +448,7 @@ TEST_F(Save_Folder, AReadersLockOnTheFolderHoldsNoSaveWaiting) {
   ASSERT_EQ(flock(folder, LOCK_SH), 0);
   const pid_t child = Start_Child([&] {
     close(folder);  // the reader's lock is the test's alone
-    TSave_Folder save(Temp.Path);
-    Write_New(save);
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    Save_New();
     return 0;
   });
   bool waits = false, ended = false;
@@ -484,9 +473,7 @@ TEST_F(Save_Folder, ASecondSaveSaysOnceThatItWaitsAndOutlastsAnInterruption) {
     struct sigaction interrupt {};
     interrupt.sa_handler = [](int) {};  // no SA_RESTART: the wait is interrupted
     if (sigaction(SIGUSR1, &interrupt, nullptr) != 0 || dup2(err[1], 2) != 2) return 2;
-    TSave_Folder save(Temp.Path);
-    Write_New(save, "second");
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
+    Save_New("second");
     return 0;
   });
   close(err[1]);
@@ -514,11 +501,7 @@ TEST_F(Save_Folder, WhatItReplacesKeepsItsModeAndOwner) {
     ASSERT_EQ(chown((Temp / "image.txt").c_str(), 65534, 65534), 0);
   }
   const mode_t mask = umask(022);
-  {
-    TSave_Folder save(Temp.Path);
-    Write_New(save);
-    save.Commit(Checked_Now(Temp.Path, {"images", "image.txt", "page"}));
-  }
+  Save_New();
   umask(mask);
   EXPECT_EQ(Tree_Of(Temp.Path), New);
   const auto status = [&](const char* Name) {
