@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Descriptor.h"
 #include "FileIdentity.h"
 #include "FileLayer.h"
 #include "SameFile.h"
@@ -17,14 +18,6 @@
 #include "Transfers.h"
 
 namespace {
-
-// A descriptor closed at the end of its scope.
-struct TFd {
-  int Fd;
-  ~TFd() {
-    if (Fd >= 0) close(Fd);
-  }
-};
 
 [[noreturn]] void Raise_Replaced() { Raise_Io_Error_Because(Access_Denied, "replaced meanwhile"); }
 
@@ -62,7 +55,8 @@ int Open_Levels(int Top, const std::string& Relative) {
 
 // Whether the plain file Name in Folder holds exactly Bytes.
 bool Holds_Bytes(int Folder, const std::string& Name, const std::string& Bytes) {
-  const TFd file{openat(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  const TDescriptor file{
+      openat(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   struct stat status {};
   if (file.Fd < 0 || fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode) ||
       status.st_size != off_t(Bytes.size()))
@@ -88,7 +82,7 @@ int Open_Folder_Beneath(int Top, const std::string& Relative) {
 }
 
 bool Status_Beneath(int Top, const std::string& Relative, struct stat& Status) {
-  const TFd folder{Open_Folder_Beneath(Top, Folder_Part(Relative))};
+  const TDescriptor folder{Open_Folder_Beneath(Top, Folder_Part(Relative))};
   if (folder.Fd < 0 && errno == ENOENT) return false;
   if (folder.Fd < 0) Raise_Errno();
   if (fstatat(folder.Fd, Name_Part(Relative).c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0)
@@ -98,7 +92,7 @@ bool Status_Beneath(int Top, const std::string& Relative, struct stat& Status) {
 }
 
 void Make_Folder_Beneath(int Top, const std::string& Relative) {
-  const TFd folder{Open_Folder_Beneath(Top, Folder_Part(Relative))};
+  const TDescriptor folder{Open_Folder_Beneath(Top, Folder_Part(Relative))};
   if (folder.Fd < 0) Raise_Errno();
   struct stat status {};
   if (mkdirat(folder.Fd, Name_Part(Relative).c_str(), 0777) == 0) return;
@@ -109,7 +103,7 @@ void Make_Folder_Beneath(int Top, const std::string& Relative) {
 }
 
 void Save_File_Beneath(int Top, const std::string& Relative, const std::string& Bytes) {
-  const TFd folder{Open_Folder_Beneath(Top, Folder_Part(Relative))};
+  const TDescriptor folder{Open_Folder_Beneath(Top, Folder_Part(Relative))};
   if (folder.Fd < 0) Raise_Errno();
   const std::string name = Name_Part(Relative);
   struct stat old {};
@@ -119,7 +113,7 @@ void Save_File_Beneath(int Top, const std::string& Relative, const std::string& 
   if (there && Holds_Bytes(folder.Fd, name, Bytes)) return;
 
   std::string temporary;
-  TFd file{-1};
+  TDescriptor file{-1};
   {
     const TSignals_Held held;
     if (!With_Fresh_Name(temporary, [&](const std::string& fresh) {
@@ -143,7 +137,7 @@ void Save_File_Beneath(int Top, const std::string& Relative, const std::string& 
       return write(file.Fd, Bytes.data() + done, n);
     });
     if (there && !Take_Mode_And_Owner(file.Fd, old)) Raise_Errno();
-    Close_Checked(std::exchange(file.Fd, -1));
+    Close_Checked(file.Release());
     const TSignals_Held held;
     const char* t = temporary.c_str();
     if (!there) {

@@ -7,25 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Descriptor.h"
 #include "IoErrors.h"
 
 namespace {
-
-// A descriptor that closes itself.
-class TFolder_Handle {
-public:
-  explicit TFolder_Handle(int Fd) : Fd(Fd) {}
-  ~TFolder_Handle() {
-    if (Fd >= 0) close(Fd);
-  }
-  TFolder_Handle(const TFolder_Handle&) = delete;
-  TFolder_Handle& operator=(const TFolder_Handle&) = delete;
-  void Reset(int New_Fd) {
-    if (Fd >= 0) close(Fd);
-    Fd = New_Fd;
-  }
-  int Fd;
-};
 
 [[noreturn]] void Raise_For(const std::string& Name) {
   const int error = errno;
@@ -42,7 +27,7 @@ void Make_Folders(const std::string& Path) {
   // mkdir -p passes it.
   constexpr int Entering = O_PATH | O_DIRECTORY | O_CLOEXEC;
   const bool absolute = !Path.empty() && Path[0] == '/';
-  TFolder_Handle folder(open(absolute ? "/" : ".", Entering));
+  TDescriptor folder(open(absolute ? "/" : ".", Entering));
   if (folder.Fd < 0) Raise_For(absolute ? "/" : ".");
   std::size_t start = 0;
   while (start < Path.size()) {

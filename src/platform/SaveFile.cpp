@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Descriptor.h"
 #include "FileIdentity.h"
 #include "FileLayer.h"
 #include "FileNames.h"
@@ -95,15 +96,6 @@ void Copy_Over(int From, int To) {
     at += n;
   }
 }
-
-// A descriptor closed at the end of its scope unless released.
-struct TDescriptor {
-  int Fd;
-  ~TDescriptor() {
-    if (Fd >= 0) close(Fd);
-  }
-  int Release() { return std::exchange(Fd, -1); }
-};
 
 }  // namespace
 
