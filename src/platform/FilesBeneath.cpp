@@ -12,14 +12,13 @@
 #include "Descriptor.h"
 #include "FileIdentity.h"
 #include "FileLayer.h"
+#include "FreeNames.h"
 #include "SameFile.h"
 #include "SignalPolicy.h"
 #include "TemporaryName.h"
 #include "Transfers.h"
 
 namespace {
-
-[[noreturn]] void Raise_Replaced() { Raise_Io_Error_Because(Access_Denied, "replaced meanwhile"); }
 
 std::string Folder_Part(const std::string& Relative) {
   const std::size_t slash = Relative.rfind('/');
@@ -141,13 +140,7 @@ void Save_File_Beneath(int Top, const std::string& Relative, const std::string& 
     const TSignals_Held held;
     const char* t = temporary.c_str();
     if (!there) {
-      if (renameat2(folder.Fd, t, folder.Fd, name.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST) Raise_Replaced();
-        if (errno != EINVAL) Raise_Errno();
-        struct stat taken {};
-        if (fstatat(folder.Fd, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) Raise_Replaced();
-        if (renameat(folder.Fd, t, folder.Fd, name.c_str()) != 0) Raise_Errno();
-      }
+      Rename_To_Free_Name(folder.Fd, t, folder.Fd, name.c_str());
       named = false;
     } else if (renameat2(folder.Fd, t, folder.Fd, name.c_str(), RENAME_EXCHANGE) == 0) {
       // What came out under the temporary name must be the file checked.

@@ -17,6 +17,7 @@
 #include "FileLayer.h"
 #include "FileNames.h"
 #include "FolderChecks.h"
+#include "FreeNames.h"
 #include "ParallelIo.h"
 #include "SameFile.h"
 #include "SignalPolicy.h"
@@ -234,7 +235,7 @@ void TSave_File::Write_In_Place_Instead() {
     struct stat held {};
     struct stat named {};
     if (fstat(Target_Fd, &held) != 0 || fstat(target.Fd, &named) != 0) Raise_Errno();
-    if (!Same_File(held, named)) Raise_Io_Error_Because(Access_Denied, "replaced meanwhile");
+    if (!Same_File(held, named)) Raise_Replaced();
   }
   Copy_Over(written.Fd, target.Fd);
   Close_Checked(target.Release());

@@ -15,6 +15,7 @@
 #include "FileLayer.h"
 #include "FolderChecks.h"
 #include "FolderTree.h"
+#include "FreeNames.h"
 #include "RunMarker.h"
 #include "SameFile.h"
 #include "SaveLock.h"
@@ -34,8 +35,6 @@ constexpr mode_t Temporary_Mode = 0700;
 // A save killed in that moment leaves the old entry there alone, and the
 // save that removes what it left gives the entry its name back.
 constexpr const char* Aside = ".orvane-aside";
-
-[[noreturn]] void Raise_Replaced() { Raise_Io_Error_Because(Access_Denied, "replaced meanwhile"); }
 
 bool Holds(int Folder, const char* Name, const TChecked_Name& Checked) {
   struct stat now {};
@@ -251,13 +250,7 @@ void TSave_Folder::Place(const TChecked_Name& Name, bool& Swapped) {
   const char* n = Name.Name.c_str();
   Swapped = false;
   if (!Name.There) {
-    if (renameat2(Temporary_Fd, n, Folder_Fd, n, RENAME_NOREPLACE) == 0) return;
-    if (errno == EEXIST) Raise_Replaced();
-    if (errno != EINVAL) Raise_Errno();
-    // No such flag on this file system: a plain rename, the name being free.
-    struct stat taken {};
-    if (fstatat(Folder_Fd, n, &taken, AT_SYMLINK_NOFOLLOW) == 0) Raise_Replaced();
-    if (renameat(Temporary_Fd, n, Folder_Fd, n) != 0) Raise_Errno();
+    Rename_To_Free_Name(Temporary_Fd, n, Folder_Fd, n);
     return;
   }
   if (!Swap(Temporary_Fd, Folder_Fd, n)) Raise_Errno();
