@@ -621,6 +621,36 @@ TEST_F(Save_Folder, WhereRenameTakesNoFlagsAFailedCommitPutsTheOldSetBack) {
   EXPECT_EQ(Tree_Of(Temp.Path), old);
 }
 
+// A name free when checked and taken before the commit is left to what took
+// it: the commit ends as "replaced meanwhile" and puts the old set back; also
+// where rename takes no flags.
+class Save_Folder_Taken : public Save_Folder, public testing::WithParamInterface<bool> {};
+
+TEST_P(Save_Folder_Taken, ANameTakenSinceItWasCheckedFreeIsNeverReplaced) {
+  const int status = Run_In_Child([&] {
+    if (GetParam() && !Refuse_Rename_Flags()) return 2;
+    TSave_Folder save(Temp.Path);
+    Write_New(save);
+    const auto checked = Checked_Now(Temp.Path, {"images", "image.txt", "page"});
+    Write(Temp / "page", "the user's page");
+    try {
+      save.Commit(checked);
+    } catch (const EInOutError& error) {
+      return Io_Error_Report(error) == "File access denied (replaced meanwhile)" ? 0 : 3;
+    }
+    return 4;
+  });
+  EXPECT_EQ(status, 0);
+  auto expected = Old;
+  expected["page"] = "the user's page";
+  EXPECT_EQ(Tree_Of(Temp.Path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, Save_Folder_Taken, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& Info) {
+                           return Info.param ? "WithoutFlags" : "WithFlags";
+                         });
+
 TEST_F(Save_Folder, AMissingFolderIsNamedAsTheFileLayerNamesIt) {
   try {
     const TSave_Folder save(Temp / "none");
