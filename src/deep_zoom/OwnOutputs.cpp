@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DeepZoom.h"
+#include "Descriptor.h"
 #include "FilesBeneath.h"
 #include "IoErrors.h"
 #include "SameFile.h"
@@ -62,13 +63,6 @@ std::vector<std::string> Names_In(int Fd, const std::string& Shown) {
   });
 }
 
-struct TFd {
-  int Fd = -1;
-  ~TFd() {
-    if (Fd >= 0) close(Fd);
-  }
-};
-
 // The first thing in the open folder Files (a NAME_files) that is no level
 // folder or tile of a Deep Zoom image, relative to it, and why; empty when
 // there is none. A tile is a plain file with one link: removing one with
@@ -76,10 +70,10 @@ struct TFd {
 std::string First_Stranger(int Files, const TDeep_Zoom_Names& Names, std::string& Why) {
   const std::string not_a_tile = "no level or tile of a Deep Zoom image";
   for (const std::string& level : Names_In(Files, Names.Shown(Names.Files))) {
-    TFd tiles;
-    tiles.Fd = Is_Number(level)
-                   ? openat(Files, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                   : -1;
+    const TDescriptor tiles{
+        Is_Number(level)
+            ? openat(Files, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1};
     if (tiles.Fd < 0) {
       Why = not_a_tile;
       return level;
@@ -126,8 +120,8 @@ void Check_Texts(const std::string& Input, const TDeep_Zoom_Names& Names, TCheck
 void Check_Tiles_Folder(const std::string& Input, const TDeep_Zoom_Names& Names,
                         TChecked_Names& Checked) {
   const std::string shown = Names.Shown(Names.Files);
-  TFd files;
-  files.Fd = open(Names.Path(Names.Files).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const TDescriptor files{
+      open(Names.Path(Names.Files).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
   struct stat st {};
   if (files.Fd < 0 && errno == ENOENT && lstat(Names.Path(Names.Files).c_str(), &st) != 0) {
     Checked[Names.Files] = {Names.Files};
@@ -171,12 +165,11 @@ bool Shared_Folder_There(const std::string& Folder, const std::string& Shown_Fol
   const auto shown = [&](const std::string& Name) {
     return (fs::path(Shown_Folder) / Name).string();
   };
-  TFd top;
-  top.Fd = Naming_File(Folder, [&] {
+  const TDescriptor top{Naming_File(Folder, [&] {
     const int fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Raise_Errno();
     return fd;
-  });
+  })};
   struct stat st {};
   if (!Status_Beneath(top.Fd, name, st)) {
     Checked[name] = {name};
